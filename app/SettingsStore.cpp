@@ -2,10 +2,20 @@
 
 #include "NumberText.h"
 
-#include <QSettings>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
-const QString kSection = QStringLiteral("Settings/");
+const QString kSection = QStringLiteral("Settings");
+
+// Far above any store this program writes (under a kilobyte); a larger file is not read, and
+// not replaced either, since it holds something else.
+constexpr qint64 kMaxFileSize = 4 << 20;
 
 QLocale pointLocale()
 {
@@ -13,31 +23,131 @@ QLocale pointLocale()
     c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return c;
 }
-} // namespace
 
-SettingsStore::SettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Brisko"), QStringLiteral("Brisko")))
+QString tr(const char *text)
 {
+    return QCoreApplication::translate("SettingsStore", text);
 }
 
-SettingsStore::~SettingsStore() = default;
+// The file's contents, or the reason they cannot be had.
+std::optional<QByteArray> readFile(const QString &fileName, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileSize) {
+        *error =
+            tr("the file is larger than %1 bytes, too large for a settings file").arg(kMaxFileSize);
+        return std::nullopt;
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return data;
+}
+
+QString lockFailure(const QLockFile &lock, const QString &lockName)
+{
+    if (QFileInfo(lockName).isDir())
+        return tr("its lock file %1 is a folder").arg(QDir::toNativeSeparators(lockName));
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return tr("another program holds its lock file %1").arg(QDir::toNativeSeparators(lockName));
+    case QLockFile::PermissionError:
+        return tr("no permission to create the lock file %1")
+            .arg(QDir::toNativeSeparators(lockName));
+    default:
+        return tr("the lock file %1 cannot be created").arg(QDir::toNativeSeparators(lockName));
+    }
+}
+} // namespace
+
+SettingsStore::SettingsStore(const QString &fileName) : fileName_(fileName)
+{
+    // A store that cannot be read gives the defaults; saving then reports the reason.
+    QString ignored;
+    if (QFileInfo::exists(fileName_))
+        if (const auto data = readFile(fileName_, &ignored))
+            stored_ = IniFile::parse(*data);
+}
+
+QString SettingsStore::userFileName()
+{
+    // Where earlier versions kept it (QSettings, INI format, user scope).
+#ifdef Q_OS_WIN
+    const QString roaming = qEnvironmentVariable("APPDATA");
+    const QString folder =
+        roaming.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                          : QDir::fromNativeSeparators(roaming);
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    return folder + QStringLiteral("/Brisko/Brisko.ini");
+}
 
 QString SettingsStore::ReadSetting(const QString &key, const QString &defaultText) const
 {
-    const QVariant value = settings_->value(kSection + key);
-    return value.isValid() ? value.toString() : defaultText;
+    return stored_.value(kSection, key).value_or(defaultText);
 }
 
 void SettingsStore::WriteSetting(const QString &key, const QString &text)
 {
-    settings_->setValue(kSection + key, text);
+    written_.append({key, text});
+}
+
+QString SettingsStore::read(Setting setting) const
+{
+    const SettingKey &k = settingKey(setting);
+    return ReadSetting(QString::fromLatin1(k.key), QString::fromLatin1(k.defaultText));
+}
+
+void SettingsStore::write(Setting setting, const QString &text)
+{
+    WriteSetting(QString::fromLatin1(settingKey(setting).key), text);
 }
 
 bool SettingsStore::commit()
 {
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    error_.clear();
+    const QFileInfo info(fileName_);
+    if (!QDir().mkpath(info.absolutePath())) {
+        error_ = tr("the folder %1 cannot be created")
+                     .arg(QDir::toNativeSeparators(info.absolutePath()));
+        return false;
+    }
+
+    // Another copy of the program may be saving; wait for it a little, never for long. A lock
+    // left by a copy that died is taken over (QLockFile knows its process is gone).
+    const QString lockName = fileName_ + QStringLiteral(".lock");
+    QLockFile lock(lockName);
+    if (!lock.tryLock(lockTimeoutMs)) {
+        error_ = lockFailure(lock, lockName);
+        return false;
+    }
+
+    // Written over what is on disk now, so keys of others (or of another version) stay.
+    IniFile file;
+    if (info.exists()) {
+        const auto data = readFile(fileName_, &error_);
+        if (!data)
+            return false;
+        file = IniFile::parse(*data);
+    }
+    for (const auto &[key, text] : written_)
+        file.setValue(kSection, key, text);
+
+    const QByteArray bytes = file.toBytes();
+    QSaveFile out(fileName_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        error_ = out.errorString();
+        return false;
+    }
+    written_.clear();
+    return true;
 }
 
 QString SettingsStore::formatNumber(double value, SettingKind kind)
