@@ -38,8 +38,8 @@ struct CompareSettings
     double grossNitrogen = 0;           // mole fraction (method 2)
     double grossCarbonDioxide = 0;      // mole fraction (methods 1 and 2)
 
-    std::optional<double> atmosphericPressurePsia; // nothing: from the window's elevation
-    QString boreMaterial = QStringLiteral("stainless");  // as methods::ExpansionOfMaterial names
+    std::optional<double> atmosphericPressurePsia;      // nothing: from the window's elevation
+    QString boreMaterial = QStringLiteral("stainless"); // as methods::ExpansionOfMaterial names
     QString pipeMaterial = QStringLiteral("carbon_steel");
     Base base = Base::Contract;
 
