@@ -22,10 +22,13 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using methods::Component;
@@ -48,6 +51,8 @@ constexpr double kReferenceTemperatureDegF = 68;
 // reading), not a place on earth.
 constexpr double kLowestAtmosphericPsia = 4;
 constexpr double kHighestAtmosphericPsia = 16;
+// What the dialog adds around its content: margins and a scroll bar.
+constexpr QSize kDialogFrame(40, 60);
 
 const char *kMaterials[] = {"stainless", "monel", "carbon_steel"};
 const char *kMaterialLabels[] = {"Stainless steel (304/316)", "Monel", "Carbon steel"};
@@ -295,21 +300,37 @@ GasMeterDialog::GasMeterDialog(Dialogs &dialogs, const CompareSettings &current,
     setObjectName(QStringLiteral("frmGasMeter"));
     setWindowTitle(QStringLiteral("Gas and meter"));
 
-    auto *columns = new QHBoxLayout;
-    auto *left = new QVBoxLayout;
-    left->addWidget(makeGasGroup());
-    auto *right = new QVBoxLayout;
-    right->addWidget(makeStandardGroup());
-    right->addWidget(makeMeterGroup());
-    right->addWidget(makeConditionsGroup());
-    right->addWidget(makeDifferenceGroup(), 1);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-
-    // Everything scrolls inside the dialog, so that a small screen or a large scale still
-    // reaches OK.
+    // Three columns: the composition; what else describes the gas and the measurement; the
+    // meter and the difference. A screen too narrow for them (a large scale) gets one column,
+    // so that it scrolls one way only. Everything scrolls inside the dialog, so that a small
+    // screen still reaches OK.
+    const std::array<QList<QWidget *>, 3> groups{
+        QList<QWidget *>{makeGasGroup()},
+        QList<QWidget *>{makeGrossGroup(), makeStandardGroup(), makeConditionsGroup()},
+        QList<QWidget *>{makeMeterGroup(), makeDifferenceGroup()}};
+    const QScreen *screen = owner ? owner->screen() : this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
+    const auto layOut = [&groups](bool oneColumn) {
+        auto *columns = new QHBoxLayout;
+        QVBoxLayout *column = nullptr;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            if (!column || !oneColumn) {
+                column = new QVBoxLayout;
+                columns->addLayout(column, i == 0 ? 0 : 1);
+            }
+            for (QWidget *group : groups[i])
+                column->addWidget(group);
+            if (!oneColumn && i < 2)
+                column->addStretch();
+        }
+        return columns;
+    };
     auto *content = new QWidget;
-    content->setLayout(columns);
+    content->setLayout(layOut(false));
+    if (content->sizeHint().width() + kDialogFrame.width() > room.width() * 95 / 100) {
+        delete content->layout();
+        content->setLayout(layOut(true));
+    }
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("scrGasMeter"));
     scroll->setWidgetResizable(true);
@@ -334,18 +355,21 @@ GasMeterDialog::GasMeterDialog(Dialogs &dialogs, const CompareSettings &current,
             [this] { pasteGas(QApplication::clipboard()->text()); });
     addAction(paste);
 
+    // A wheel turned over a list box while scrolling the dialog scrolls on instead of changing the
+    // choice; a box with the focus takes the wheel as usual.
+    scroll_ = scroll;
+    for (QComboBox *box : findChildren<QComboBox *>()) {
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
+    }
+
     showSettings(current);
     ready_ = true;
     refreshDifference();
 
     // As large as the content wants, but never beyond the screen.
-    const QSize want = content->sizeHint() + QSize(40, 60 + buttons->sizeHint().height());
-    QSize size = want;
-    if (const QScreen *screen = owner ? owner->screen() : this->screen()) {
-        const QRect room = screen->availableGeometry();
-        size = size.boundedTo(QSize(room.width() * 95 / 100, room.height() * 90 / 100));
-    }
-    resize(size);
+    const QSize want = content->sizeHint() + kDialogFrame + QSize(0, buttons->sizeHint().height());
+    resize(want.boundedTo(QSize(room.width() * 95 / 100, room.height() * 90 / 100)));
 }
 
 std::optional<CompareSettings> GasMeterDialog::edit(QWidget *owner, Dialogs &dialogs,
@@ -483,8 +507,8 @@ QWidget *GasMeterDialog::makeGasGroup()
         composition_->horizontalHeader()->sizeHint().height() + 2 * composition_->frameWidth();
     for (int row = 0; row < composition_->rowCount(); ++row)
         height += composition_->rowHeight(row);
-    composition_->setMinimumHeight(height);
-    box->addWidget(composition_, 1);
+    composition_->setFixedHeight(height);
+    box->addWidget(composition_);
 
     sum_ = new QLabel;
     sum_->setObjectName(QStringLiteral("lblSum"));
@@ -496,7 +520,28 @@ QWidget *GasMeterDialog::makeGasGroup()
     pasteNote_->setVisible(false);
     box->addWidget(pasteNote_);
 
-    auto *gross = new QFormLayout;
+    connect(gasKind_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            gasKindChanged();
+    });
+    connect(testGas_, &QComboBox::activated, this, [this](int index) {
+        if (index > 0)
+            fillWithTestGas(index - 1);
+    });
+    connect(paste, &QPushButton::clicked, this,
+            [this] { pasteGas(QApplication::clipboard()->text()); });
+    connect(normalise, &QPushButton::clicked, this, &GasMeterDialog::normalise);
+    connect(composition_, &QTableWidget::itemChanged, this, [this] {
+        refreshSum();
+        refreshDifference();
+    });
+    return group;
+}
+
+QWidget *GasMeterDialog::makeGrossGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("AGA-8 GROSS"));
+    auto *gross = new QFormLayout(group);
     grossGravity_ = shownOnly(
         QStringLiteral("txtGrossGravity"), plain(window_.factor.inputs.SpecGravity),
         QStringLiteral("The window's gas specific gravity G, taken as GROSS's real relative "
@@ -518,23 +563,6 @@ QWidget *GasMeterDialog::makeGasGroup()
     carbonDioxide_->setToolTip(QStringLiteral("Carbon dioxide, mole percent (GROSS methods 1 "
                                               "and 2)"));
     gross->addRow(unitLabel(QStringLiteral("C&O2, mol %"), carbonDioxide_), carbonDioxide_);
-    box->addLayout(gross);
-
-    connect(gasKind_, &QButtonGroup::idToggled, this, [this](int, bool on) {
-        if (on)
-            gasKindChanged();
-    });
-    connect(testGas_, &QComboBox::activated, this, [this](int index) {
-        if (index > 0)
-            fillWithTestGas(index - 1);
-    });
-    connect(paste, &QPushButton::clicked, this,
-            [this] { pasteGas(QApplication::clipboard()->text()); });
-    connect(normalise, &QPushButton::clicked, this, &GasMeterDialog::normalise);
-    connect(composition_, &QTableWidget::itemChanged, this, [this] {
-        refreshSum();
-        refreshDifference();
-    });
     for (QLineEdit *edit : {heatingValue_, nitrogen_, carbonDioxide_})
         connect(edit, &QLineEdit::textChanged, this, &GasMeterDialog::refreshDifference);
     return group;
@@ -576,9 +604,9 @@ QWidget *GasMeterDialog::makeMeterGroup()
         box->setObjectName(name);
         for (std::size_t i = 0; i < std::size(kMaterials); ++i) {
             const double a = *methods::ExpansionOfMaterial(kMaterials[i]);
-            box->addItem(
-                QStringLiteral("%1 (%2 per °F)").arg(QLatin1String(kMaterialLabels[i]), plain(a)),
-                QString::fromLatin1(kMaterials[i]));
+            box->addItem(QStringLiteral("%1, %2 × 10⁻⁶/°F")
+                             .arg(QLatin1String(kMaterialLabels[i]), plain(a * 1e6)),
+                         QString::fromLatin1(kMaterials[i]));
         }
         box->setToolTip(tip);
         return box;
@@ -635,16 +663,18 @@ QWidget *GasMeterDialog::makeConditionsGroup()
         QStringLiteral("Back to the standard atmosphere at %1 ft").arg(plain(in.Elev)));
     auto *row = new QHBoxLayout;
     row->addWidget(atmospheric_, 1);
-    row->addWidget(atmosphericSource_);
     row->addWidget(atmosphericReset_);
     form->addRow(unitLabel(QStringLiteral("&Atmospheric pressure, psia"), atmospheric_), row);
+    form->addRow(QString(), atmosphericSource_);
 
     contractBase_ = new QRadioButton(
         QStringLiteral("The window's: %1 °F, %2 psia").arg(plain(in.Tb), plain(in.Pb)));
     contractBase_->setObjectName(QStringLiteral("optBaseContract"));
     contractBase_->setToolTip(QStringLiteral("Volumes and energy at the window's contract base "
                                              "temperature Tb and pressure Pb"));
-    metricBase_ = new QRadioButton(QStringLiteral("Metric: 15 °C, 101.325 kPa"));
+    metricBase_ = new QRadioButton(QStringLiteral("Metric: %1 °C, %2 kPa")
+                                       .arg(plain(methods::kMetricBase.temperature_K - 273.15),
+                                            plain(methods::kMetricBase.pressure_Pa / 1000)));
     metricBase_->setObjectName(QStringLiteral("optBaseMetric"));
     metricBase_->setToolTip(QStringLiteral("Volumes and energy at 15 °C and 101.325 kPa; energy "
                                            "in GJ/d"));
@@ -822,6 +852,7 @@ void GasMeterDialog::gasKindChanged()
     heatingValue_->setEnabled(kind == CompareSettings::GasKind::Gross1);
     nitrogen_->setEnabled(kind == CompareSettings::GasKind::Gross2);
     carbonDioxide_->setEnabled(!composition);
+    refreshSum();
     refreshDifference();
 }
 
@@ -833,7 +864,11 @@ void GasMeterDialog::refreshSum()
         if (const std::optional<double> p = percentIn(row, &problem))
             sum += *p;
     QPalette palette;
-    if (!problem.isEmpty()) {
+    if (!composition_->isEnabled()) {
+        // Not in use: no mark that would call for attention.
+        sum_->setText(QStringLiteral("Sum: %1 %").arg(NumberText::fixed(sum, 4)));
+        sum_->setToolTip(QString());
+    } else if (!problem.isEmpty()) {
         sum_->setText(QStringLiteral("Sum: —"));
         sum_->setToolTip(problem);
         palette.setColor(QPalette::Window, FindingsView::ErrorTint);
@@ -919,8 +954,12 @@ void GasMeterDialog::normalise()
     refreshDifference();
 }
 
-std::variant<CompareSettings, QString> GasMeterDialog::edited() const
+std::variant<CompareSettings, QString> GasMeterDialog::edited(QWidget **field) const
 {
+    const auto at = [field](QWidget *where) {
+        if (field)
+            *field = where;
+    };
     CompareSettings s = current_;
     s.standard = static_cast<methods::OrificeStandard>(standard_->currentData().toInt());
     s.taps = static_cast<methods::Taps>(taps_->currentData().toInt());
@@ -936,11 +975,13 @@ std::variant<CompareSettings, QString> GasMeterDialog::edited() const
         s.atmosphericPressurePsia.reset();
     } else {
         const std::optional<double> p = storedIn(atmospheric_, 1);
-        if (!p || *p < kLowestAtmosphericPsia || *p > kHighestAtmosphericPsia)
+        if (!p || *p < kLowestAtmosphericPsia || *p > kHighestAtmosphericPsia) {
+            at(atmospheric_);
             return QStringLiteral("Atmospheric pressure: \"%1\" is not a pressure from %2 to %3 "
                                   "psia.")
                 .arg(atmospheric_->text(), plain(kLowestAtmosphericPsia),
                      plain(kHighestAtmosphericPsia));
+        }
         s.atmosphericPressurePsia = *p;
     }
 
@@ -951,8 +992,10 @@ std::variant<CompareSettings, QString> GasMeterDialog::edited() const
         QString problem;
         const std::optional<double> p = percentIn(row, &problem);
         if (!p) {
-            if (s.gasKind == CompareSettings::GasKind::Composition)
+            if (s.gasKind == CompareSettings::GasKind::Composition) {
+                at(composition_);
                 return problem;
+            }
             continue;
         }
         const bool leftAlone = item->text() == item->data(kShownRole).toString();
@@ -963,8 +1006,10 @@ std::variant<CompareSettings, QString> GasMeterDialog::edited() const
     if (s.gasKind == CompareSettings::GasKind::Composition) {
         const methods::CheckedComposition checked = methods::CheckComposition(x);
         for (const methods::Finding &f : checked.findings)
-            if (f.severity == methods::Severity::Error)
+            if (f.severity == methods::Severity::Error) {
+                at(composition_);
                 return QStringLiteral("Gas composition: ") + localizedSentence(f.message);
+            }
     }
 
     // A GROSS field not in use keeps its value when its text cannot be read. Percent fields
@@ -975,10 +1020,12 @@ std::variant<CompareSettings, QString> GasMeterDialog::edited() const
         const bool ok = v && (percent ? *v >= 0 && *v <= 1 : *v > 0);
         if (ok)
             value = *v;
-        else if (used)
+        else if (used) {
+            at(edit);
             return QStringLiteral("%1: \"%2\" is not a number %3.")
                 .arg(field, edit->text(),
                      percent ? QStringLiteral("from 0 to 100") : QStringLiteral("greater than 0"));
+        }
         return std::nullopt;
     };
     const bool m1 = s.gasKind == CompareSettings::GasKind::Gross1;
@@ -991,10 +1038,12 @@ std::variant<CompareSettings, QString> GasMeterDialog::edited() const
     if (auto bad =
             gross(carbonDioxide_, m1 || m2, QStringLiteral("CO2"), true, s.grossCarbonDioxide))
         return *bad;
-    if (m2 && s.grossNitrogen + s.grossCarbonDioxide >= 1)
+    if (m2 && s.grossNitrogen + s.grossCarbonDioxide >= 1) {
+        at(nitrogen_);
         return QStringLiteral("N2 and CO2: together %1 mol %; they must leave room for the "
                               "hydrocarbons.")
             .arg(plain((s.grossNitrogen + s.grossCarbonDioxide) * 100));
+    }
     if (m1 || m2) {
         const double g = window_.factor.inputs.SpecGravity;
         if (!(g > 0))
@@ -1005,11 +1054,24 @@ std::variant<CompareSettings, QString> GasMeterDialog::edited() const
     return s;
 }
 
+bool GasMeterDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        !static_cast<QWidget *>(watched)->hasFocus()) {
+        QCoreApplication::sendEvent(scroll_->verticalScrollBar(), event);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void GasMeterDialog::accept()
 {
-    const std::variant<CompareSettings, QString> read = edited();
+    QWidget *field = nullptr;
+    const std::variant<CompareSettings, QString> read = edited(&field);
     if (const QString *problem = std::get_if<QString>(&read)) {
         dialogs_.warningMessage(this, *problem, windowTitle());
+        if (field)
+            field->setFocus();
         return;
     }
     accepted_ = std::get<CompareSettings>(read);

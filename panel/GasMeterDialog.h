@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -72,8 +73,8 @@ public:
                                                const GasMeterWindowInputs &window);
 
     // The settings as the fields hold them, or a message naming the first field that cannot be
-    // used.
-    std::variant<CompareSettings, QString> edited() const;
+    // used (and, given field, that field).
+    std::variant<CompareSettings, QString> edited(QWidget **field = nullptr) const;
     // The settings accepted by OK (the current ones until then).
     const CompareSettings &settings() const { return accepted_; }
 
@@ -87,9 +88,13 @@ public:
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *makeStandardGroup();
     QWidget *makeGasGroup();
+    QWidget *makeGrossGroup();
     QWidget *makeMeterGroup();
     QWidget *makeConditionsGroup();
     QWidget *makeDifferenceGroup();
@@ -137,4 +142,5 @@ private:
     QRadioButton *metricBase_ = nullptr;
     QTableWidget *difference_ = nullptr;
     QLabel *differenceNote_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
 };

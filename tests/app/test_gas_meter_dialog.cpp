@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <functional>
@@ -275,34 +276,43 @@ private slots:
     {
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("field");
         QTest::newRow("atmospheric not a number")
             << Edit([](QWidget &d) { type(d, "txtAtmosphericPressure", "abc"); })
-            << "Atmospheric pressure: \"abc\"";
+            << "Atmospheric pressure: \"abc\""
+            << "txtAtmosphericPressure";
         QTest::newRow("atmospheric in kPa")
             << Edit([](QWidget &d) { type(d, "txtAtmosphericPressure", "101.325"); })
-            << "Atmospheric pressure: \"101.325\" is not a pressure from 4 to 16 psia";
+            << "Atmospheric pressure: \"101.325\" is not a pressure from 4 to 16 psia"
+            << "txtAtmosphericPressure";
         QTest::newRow("mole percent not a number")
             << Edit([](QWidget &d) { setCell(d, Component::Ethane, "1,8x"); })
-            << "Mole percent of Ethane: \"1,8x\"";
+            << "Mole percent of Ethane: \"1,8x\""
+            << "tblComposition";
         QTest::newRow("negative mole percent")
             << Edit([](QWidget &d) { setCell(d, Component::Propane, "-1"); })
-            << "Mole percent of Propane";
+            << "Mole percent of Propane"
+            << "tblComposition";
         QTest::newRow("sum far from 100")
             << Edit([](QWidget &d) { setCell(d, Component::Methane, "50"); })
-            << "Gas composition: The mole fractions sum to 0.53";
+            << "Gas composition: The mole fractions sum to 0.53"
+            << "tblComposition";
         QTest::newRow("heating value missing") << Edit([](QWidget &d) {
             check(d, "optGross1");
             type(d, "txtHeatingValue", "");
-        }) << "Heating value: \"\" is not a number greater than 0";
+        }) << "Heating value: \"\" is not a number greater than 0"
+                                               << "txtHeatingValue";
         QTest::newRow("nitrogen over 100") << Edit([](QWidget &d) {
             check(d, "optGross2");
             type(d, "txtNitrogen", "120");
-        }) << "N2: \"120\" is not a number from 0 to 100";
+        }) << "N2: \"120\" is not a number from 0 to 100"
+                                           << "txtNitrogen";
         QTest::newRow("no room for hydrocarbons") << Edit([](QWidget &d) {
             check(d, "optGross2");
             type(d, "txtNitrogen", "60");
             type(d, "txtCarbonDioxide", "40");
-        }) << "N2 and CO2: together 100 mol %";
+        }) << "N2 and CO2: together 100 mol %"
+                                                  << "txtNitrogen";
     }
     void okRefusesNamingTheField()
     {
@@ -311,6 +321,10 @@ private slots:
         FakeDialogs dialogs;
         GasMeterDialog dialog(dialogs, stored(), window());
         edit(dialog);
+        QWidget *where = nullptr;
+        QVERIFY(std::holds_alternative<QString>(dialog.edited(&where)));
+        QVERIFY(where);
+        QTEST(where->objectName(), "field");
         dialog.accept();
         QCOMPARE(dialog.result(), QDialog::Rejected);
         QCOMPARE(dialog.settings(), stored());
@@ -677,6 +691,22 @@ private slots:
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.value(0).text));
         QCOMPARE(dialog.settings().atmosphericPressurePsia, 12.75);
         QVERIFY(std::abs(dialog.settings().composition[idx(Component::Ethane)] - 0.023186) < 1e-15);
+    }
+
+    // Scrolling the dialog over a list box does not change the choice.
+    void theWheelLeavesAnUnfocusedListBox()
+    {
+        FakeDialogs dialogs;
+        GasMeterDialog dialog(dialogs, stored(), window());
+        auto *box = get<QComboBox>(dialog, "cboStandard");
+        const int before = box->currentIndex();
+        for (int delta : {-120, 120}) {
+            QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(box, &wheel);
+        }
+        QCOMPARE(box->currentIndex(), before);
     }
 
     // A material another tool wrote stays as it is instead of turning into the first listed.
