@@ -48,9 +48,9 @@ const std::array<const char *, kComponentCount> kComponentLabels{
 // AGA-3 states plate and pipe diameters at 68 degF; the orifice equation expands them from there.
 constexpr double kReferenceTemperatureDegF = 68;
 // A typed atmospheric pressure outside this is a slip (kPa or bar typed for psia, a gauge
-// reading), not a place on earth.
-constexpr double kLowestAtmosphericPsia = 4;
-constexpr double kHighestAtmosphericPsia = 16;
+// reading), not a place on earth; the settings store reads the same range.
+constexpr double kLowestAtmosphericPsia = 3;
+constexpr double kHighestAtmosphericPsia = 20;
 // What the dialog adds around its content: margins and a scroll bar.
 constexpr QSize kDialogFrame(40, 60);
 

@@ -283,7 +283,7 @@ private slots:
             << "txtAtmosphericPressure";
         QTest::newRow("atmospheric in kPa")
             << Edit([](QWidget &d) { type(d, "txtAtmosphericPressure", "101.325"); })
-            << "Atmospheric pressure: \"101.325\" is not a pressure from 4 to 16 psia"
+            << "Atmospheric pressure: \"101.325\" is not a pressure from 3 to 20 psia"
             << "txtAtmosphericPressure";
         QTest::newRow("mole percent not a number")
             << Edit([](QWidget &d) { setCell(d, Component::Ethane, "1,8x"); })
