@@ -217,6 +217,23 @@ private slots:
         QCOMPARE(same, expected);
         if (QTest::currentDataTag() == QLatin1String("left alone"))
             QVERIFY(got == expected);
+
+        // What the dialog gives, the settings file reads back as written (it keeps the gas of
+        // the kind in use alone).
+        const QList<std::pair<QString, QString>> keys = compareKeys(got);
+        QStringList problems;
+        const CompareSettings reread = compareFromKeys(
+            [&keys](const QString &key) -> std::optional<QString> {
+                for (const auto &[k, v] : keys)
+                    if (k == key)
+                        return v;
+                return std::nullopt;
+            },
+            &problems);
+        QCOMPARE(problems, QStringList());
+        QCOMPARE(compareKeys(reread), keys);
+        if (got.gasKind == CompareSettings::GasKind::Composition)
+            QVERIFY(reread.composition == got.composition);
     }
 
     void aga3OffersFlangeTapsAloneAndKeepsTheIsoChoice()
