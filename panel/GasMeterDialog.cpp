@@ -227,6 +227,10 @@ std::optional<Component> componentFromAnalysisName(const QString &name)
 PastedGas readPastedGas(const QString &text, const QLocale &locale)
 {
     PastedGas out;
+    if (text.trimmed().isEmpty()) {
+        out.note = QStringLiteral("Nothing to paste: the clipboard holds no text.");
+        return out;
+    }
     Percents values{};
     if (const std::optional<QList<double>> numbers = allNumbers(text, locale)) {
         if (numbers->size() != static_cast<qsizetype>(kComponentCount)) {
@@ -279,8 +283,9 @@ PastedGas readPastedGas(const QString &text, const QLocale &locale)
     double sum = 0;
     for (const double v : values)
         sum += v;
-    // An analysis in mole fractions sums to 1, one in percent to 100.
-    const bool fractions = std::abs(sum - 1) <= 0.01;
+    // An analysis in mole fractions sums to 1, one in percent to 100. A few components pasted
+    // alone (no methane) stay percent: they are part of a gas, not all of it.
+    const bool fractions = std::abs(sum - 1) <= 0.01 && values[0] > 0;
     if (fractions)
         for (double &v : values)
             v *= 100;

@@ -517,6 +517,9 @@ private slots:
                "Methane           0.1\n"
             << "en" << QList<double>{96.5222, 0.2595, 0.5956, 1.8186, 0.0977, 0.0664, 0.0002}
             << QStringList{"\"Methane           0.1\" (Methane given twice)"};
+        QTest::newRow("a few components in percent")
+            << "N2\t0.5\nCO2\t0.5\n"
+            << "en" << QList<double>{0, 0.5, 0.5, 0, 0, 0, 0} << QStringList();
         QTest::newRow("decimal commas")
             << "Methan\t1\nC1\t96,5222\nN2\t0,2595\nCO2\t0,5956\nC2\t1,8186\niC4\t0,0977\n"
                "C6\t0,0664\n"
@@ -561,6 +564,8 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("20 numbers")
             << QString(QStringLiteral("1\n").repeated(20)) << "20 numbers were pasted";
+        QTest::newRow("empty clipboard") << " \n"
+                                         << "holds no text";
         QTest::newRow("prose") << "Dear customer,\nyour gas is fine."
                                << "Nothing in the pasted";
         QTest::newRow("negative in a column")
