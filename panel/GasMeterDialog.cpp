@@ -536,7 +536,9 @@ QWidget *GasMeterDialog::makeGasGroup()
     connect(paste, &QPushButton::clicked, this,
             [this] { pasteGas(QApplication::clipboard()->text()); });
     connect(normalise, &QPushButton::clicked, this, &GasMeterDialog::normalise);
+    // Fills block the table's signals: a change seen here is the user's own.
     connect(composition_, &QTableWidget::itemChanged, this, [this] {
+        testGas_->setCurrentIndex(0);
         refreshSum();
         refreshDifference();
     });

@@ -461,6 +461,10 @@ private slots:
         QCOMPARE(cell(dialog, Component::NHexane), QStringLiteral("0.0393"));
         QCOMPARE(cell(dialog, Component::Water), QStringLiteral("0"));
         QCOMPARE(get<QLabel>(dialog, "lblSum")->text(), QStringLiteral("Sum: 100.0000 %"));
+        QCOMPARE(box->currentText(), QStringLiteral("Amarillo"));
+        // Once edited it is no longer the test gas.
+        setCell(dialog, Component::Water, "0.0");
+        QCOMPARE(box->currentIndex(), 0);
         dialog.accept();
         QCOMPARE(dialog.settings().gasKind, Kind::Composition);
         QCOMPARE(dialog.settings().composition[idx(Component::Nitrogen)], 3.1284 / 100);
