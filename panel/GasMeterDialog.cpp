@@ -564,12 +564,13 @@ QWidget *GasMeterDialog::makeGrossGroup()
     nitrogen_ = new QLineEdit;
     nitrogen_->setObjectName(QStringLiteral("txtNitrogen"));
     nitrogen_->setToolTip(QStringLiteral("Nitrogen, mole percent (GROSS method 2)"));
-    gross->addRow(unitLabel(QStringLiteral("N&2, mol %"), nitrogen_), nitrogen_);
+    gross->addRow(unitLabel(QStringLiteral("N2 (nitrogen), mol %"), nitrogen_), nitrogen_);
     carbonDioxide_ = new QLineEdit;
     carbonDioxide_->setObjectName(QStringLiteral("txtCarbonDioxide"));
     carbonDioxide_->setToolTip(QStringLiteral("Carbon dioxide, mole percent (GROSS methods 1 "
                                               "and 2)"));
-    gross->addRow(unitLabel(QStringLiteral("C&O2, mol %"), carbonDioxide_), carbonDioxide_);
+    gross->addRow(unitLabel(QStringLiteral("C&O2 (carbon dioxide), mol %"), carbonDioxide_),
+                  carbonDioxide_);
     for (QLineEdit *edit : {heatingValue_, nitrogen_, carbonDioxide_})
         connect(edit, &QLineEdit::textChanged, this, &GasMeterDialog::refreshDifference);
     return group;
