@@ -17,6 +17,8 @@ const QColor kWarningMark(224, 150, 0);
 const QColor kErrorMark(200, 30, 30);
 
 const FlowInput kSlotInputs[] = {FlowInput::Temp, FlowInput::Pressure, FlowInput::Difference};
+// tipArea's number for the flow dial's second readout.
+constexpr int kCompareSlot = 4;
 
 Severity worst(const QList<CalculationNote> &notes)
 {
@@ -83,9 +85,11 @@ FindingsView::FindingsView(GaugePanel &panel, AGauge *gauge, const PanelFields &
     setObjectName(QStringLiteral("FindingsView"));
     for (QWidget *&m : marks_)
         m = new ReadoutMark(gauge_);
+    compareMark_ = new ReadoutMark(gauge_);
     gauge_->installEventFilter(this);
     connect(&panel_, &GaugePanel::recalculated, this, &FindingsView::show);
     connect(&panel_, &GaugePanel::textRejected, this, &FindingsView::show);
+    connect(&panel_, &GaugePanel::comparisonChanged, this, &FindingsView::show);
 }
 
 QWidget *FindingsView::readoutMark(int slot) const
@@ -169,11 +173,25 @@ void FindingsView::show()
         m->setSeverity(worst(notes));
         m->show();
     }
+
+    // Today's method's findings on its own readout.
+    compareTip_.clear();
+    if (const auto &today = panel_.todaysFlow(); today && !today->findings.empty()) {
+        QString tip = QStringLiteral("<p style='white-space:pre'><b>%1</b></p><ul>")
+                          .arg(QStringLiteral("Findings of today's method"));
+        for (const QString &line : today->findingLines())
+            tip += QStringLiteral("<li>") + line.toHtmlEscaped() + QStringLiteral("</li>");
+        compareTip_ = tip + QStringLiteral("</ul>");
+        static_cast<ReadoutMark *>(compareMark_)
+            ->setSeverity(today->hasError() ? Severity::Error : Severity::Warning);
+    }
     placeMarks();
 }
 
 QRectF FindingsView::tipArea(int slot) const
 {
+    if (slot == kCompareSlot)
+        return gauge_->compareReadoutRect(3).united(compareMark_->geometry());
     const QRectF readout = GaugePainter::dialGeometry(slot, gauge_->size()).readoutRect();
     return readout.united(marks_[slot]->geometry());
 }
@@ -190,6 +208,12 @@ void FindingsView::placeMarks()
                                   qRound(readout.bottom() + 2 * dial.unit()), side, side);
         marks_[slot]->setVisible(!slotTips_[slot].isEmpty() && dial.drawable());
     }
+    // Beside today's readout, which sits under the flow's own.
+    const QRectF readout = gauge_->compareReadoutRect(3);
+    const int side = qMax(9, qRound(readout.height() * 0.8));
+    compareMark_->setGeometry(qRound(readout.right()) + 2,
+                              qRound(readout.center().y() - side / 2.0), side, side);
+    compareMark_->setVisible(!compareTip_.isEmpty() && !readout.isEmpty());
 }
 
 bool FindingsView::eventFilter(QObject *watched, QEvent *event)
@@ -199,11 +223,11 @@ bool FindingsView::eventFilter(QObject *watched, QEvent *event)
             placeMarks();
         } else if (event->type() == QEvent::ToolTip) {
             auto *help = static_cast<QHelpEvent *>(event);
-            for (int slot = 0; slot < 4; ++slot) {
+            for (int slot = 0; slot <= kCompareSlot; ++slot) {
                 const QRectF area = tipArea(slot);
-                if (!slotTips_[slot].isEmpty() && area.contains(help->pos())) {
-                    QToolTip::showText(help->globalPos(), slotTips_[slot], gauge_,
-                                       area.toAlignedRect());
+                const QString &tip = slot == kCompareSlot ? compareTip_ : slotTips_[slot];
+                if (!tip.isEmpty() && area.contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), tip, gauge_, area.toAlignedRect());
                     return true;
                 }
             }

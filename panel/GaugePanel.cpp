@@ -3,6 +3,7 @@
 #include "AGauge.h"
 #include "Dialogs.h"
 #include "DialUnits.h"
+#include "GaugePainter.h"
 #include "NumberText.h"
 #include "Steps.h"
 
@@ -15,6 +16,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 using DialUnits::Diff;
 using DialUnits::Flow;
@@ -211,8 +213,82 @@ double GaugePanel::Recalculate()
     c.flowMcfd = flowMcfd;
     c.plateLargerThanMeter = engine_.PlateLargerThanMeter();
     c.rejected.clear();
+    compareCalculation();
+    showComparison();
     emit recalculated();
     return flow_;
+}
+
+void GaugePanel::addCompareItems()
+{
+    QMenu *menu = menus_[Flow];
+    menu->addSeparator();
+    mnuCompare_ = addItem(menu, "mnuCompareTodays", "Compare with today's method");
+    mnuCompare_->setCheckable(true);
+    mnuCompare_->setChecked(compare_.enabled);
+    connect(mnuCompare_, &QAction::toggled, this, [this](bool on) {
+        CompareSettings s = compare_;
+        s.enabled = on;
+        setCompareSettings(s);
+    });
+    QAction *gasAndMeter = addItem(menu, "mnuGasAndMeter", "");
+    gasAndMeter->setText(QStringLiteral("Gas and meter\u2026"));
+    connect(gasAndMeter, &QAction::triggered, this, &GaugePanel::gasAndMeterRequested);
+}
+
+void GaugePanel::setCompareSettings(const CompareSettings &settings)
+{
+    compare_ = settings;
+    if (mnuCompare_ && mnuCompare_->isChecked() != settings.enabled) {
+        const QSignalBlocker quiet(mnuCompare_);
+        mnuCompare_->setChecked(settings.enabled);
+    }
+    compareCalculation();
+    showComparison();
+    emit comparisonChanged();
+}
+
+void GaugePanel::compareCalculation()
+{
+    // Before the first calculation there is nothing to compare with.
+    if (compare_.enabled && calculation_.when.isValid())
+        todays_ = computeTodaysFlow(calculation_, compare_, calculation_.inputs.Elev);
+    else
+        todays_.reset();
+}
+
+void GaugePanel::showComparison()
+{
+    AGauge &g = *gauge_;
+    if (!todays_) {
+        g.setCompareNeedle(Flow, std::nullopt);
+        g.setCompareReadout(Flow, {});
+        return;
+    }
+    const TodaysFlow &t = *todays_;
+    if (t.hasError()) {
+        // No number stands; the mark on the readout says why.
+        g.setCompareNeedle(Flow, std::nullopt);
+        g.setCompareReadout(Flow, {QStringLiteral("\u2014")});
+        return;
+    }
+    g.setCompareNeedle(Flow, t.flow);
+    const QLocale locale;
+    QStringList lines{GaugePainter::readoutText(t.flow, DialUnits::of(Flow, t.flowUnit).decimals)};
+    QString second;
+    if (std::isfinite(t.differencePercent))
+        second = (t.differencePercent >= 0 ? QStringLiteral("+") : QString()) +
+                 locale.toString(t.differencePercent, 'f', 1) + QStringLiteral(" %");
+    if (std::isfinite(t.energy)) {
+        // Four significant digits or whole units, whichever is finer.
+        const int digits = std::max(0, 3 - int(std::floor(std::log10(std::max(t.energy, 1e-9)))));
+        if (!second.isEmpty())
+            second += QStringLiteral("  ");
+        second += NumberText::fixed(t.energy, digits) + QLatin1Char(' ') + t.energyUnit;
+    }
+    if (!second.isEmpty())
+        lines << second;
+    g.setCompareReadout(Flow, lines);
 }
 
 void GaugePanel::UpdateFlowNeedle()
@@ -380,6 +456,13 @@ void GaugePanel::switchUnit(const DialUnits::Unit &to)
     if (to.switchDecimals >= 0)
         runStep([&] { require(g.setValueDecimals(to.switchDecimals)); });
     runStep([&] { g.setCaption(to.caption); });
+    // Today's needle keeps its physical value, as the factor method's does.
+    if (to.dial == Flow && todays_ && todays_->flowUnit == from.caption) {
+        todays_->flow = to.fromFirst(from.toFirst(todays_->flow));
+        todays_->flowUnit = to.caption;
+        showComparison();
+        emit comparisonChanged();
+    }
 }
 
 QAction *GaugePanel::addItem(QMenu *menu, const char *name, const char *caption)

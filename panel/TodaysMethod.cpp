@@ -185,6 +185,7 @@ TodaysFlow computeTodaysFlow(const Calculation &c, const CompareSettings &settin
                              double elevationFt)
 {
     TodaysFlow t;
+    t.settings = settings;
     const FlowInputs &in = c.inputs;
     const bool metric = settings.base == CompareSettings::Base::Metric;
 
@@ -218,6 +219,7 @@ TodaysFlow computeTodaysFlow(const Calculation &c, const CompareSettings &settin
         key.composition = settings.composition;
     } else {
         key.gravity = in.SpecGravity; // the window's G rules
+        t.settings.grossGravity = in.SpecGravity;
         key.carbonDioxide = settings.grossCarbonDioxide;
         if (settings.gasKind == CompareSettings::GasKind::Gross1)
             key.heatingValue = settings.grossHeatingValue;

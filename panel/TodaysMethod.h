@@ -26,6 +26,7 @@ struct DifferenceStep
 struct TodaysFlow
 {
     static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    CompareSettings settings;        // as used; with a GROSS gas, grossGravity is the window's G
     methods::OrificeReading reading; // as it went into the orifice equation
     methods::OrificeResult result;
     double atmosphericPressurePsia = kNaN;
