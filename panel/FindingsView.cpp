@@ -1,6 +1,7 @@
 #include "FindingsView.h"
 
 #include "AGauge.h"
+#include "Dial.h"
 #include "GaugePainter.h"
 
 #include <QComboBox>
@@ -87,6 +88,9 @@ FindingsView::FindingsView(GaugePanel &panel, AGauge *gauge, const PanelFields &
         m = new ReadoutMark(gauge_);
     compareMark_ = new ReadoutMark(gauge_);
     gauge_->installEventFilter(this);
+    // Today's readout is placed by its dial, which the gauge lays out after its own resize.
+    for (Dial *dial : gauge_->findChildren<Dial *>(Qt::FindDirectChildrenOnly))
+        dial->installEventFilter(this);
     connect(&panel_, &GaugePanel::recalculated, this, &FindingsView::show);
     connect(&panel_, &GaugePanel::textRejected, this, &FindingsView::show);
     connect(&panel_, &GaugePanel::comparisonChanged, this, &FindingsView::show);
@@ -218,6 +222,11 @@ void FindingsView::placeMarks()
 
 bool FindingsView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != gauge_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // After the dial has taken its new geometry: filters see the event before it does.
+        QMetaObject::invokeMethod(this, &FindingsView::placeMarks, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == gauge_) {
         if (event->type() == QEvent::Resize) {
             placeMarks();

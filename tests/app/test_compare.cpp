@@ -173,6 +173,22 @@ private slots:
         QVERIFY(!flowDial(fx)->compareNeedle());
         QVERIFY2(view->compareToolTip().contains("1750"), qPrintable(view->compareToolTip()));
         QVERIFY(!view->compareMark()->isHidden());
+        // The mark stays beside today's readout as the window changes size.
+        for (const QSize size : {QSize(1600, 1200), QSize(485, 365), QSize(700, 560)}) {
+            fx.window->resize(size);
+            QCoreApplication::processEvents();
+            const QRectF readout = fx.gauge()->compareReadoutRect(3);
+            const QRect mark = view->compareMark()->geometry();
+            QVERIFY(!readout.isEmpty());
+            QVERIFY2(mark.left() >= readout.right() && mark.left() <= readout.right() + 4 &&
+                         std::abs(mark.center().y() - readout.center().y()) <= 1.5,
+                     qPrintable(QString("%1 %2 %3 %4 %5")
+                                    .arg(size.width())
+                                    .arg(mark.left())
+                                    .arg(readout.right())
+                                    .arg(mark.center().y())
+                                    .arg(readout.center().y())));
+        }
 
         fx.setNeedle(1, 100);
         fx.window->UpdateFlowNeedle();
