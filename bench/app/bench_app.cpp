@@ -151,11 +151,20 @@ BENCHMARK(BM_Window_ResizeStep)
 // The differential needle turned by the mouse: each move sets the needle, runs the
 // recalculation (GaugeChange) and the paint it posts. With the comparison on, each step also
 // sets the flow dial's second needle and its two-line readout, as a second method's result
-// following the recalculation does.
+// following the recalculation does; with compared 2, the window's own comparison with today's
+// method computes them (AGA-3 with AGA-8 DETAIL on the Gulf Coast gas).
 void BM_Window_NeedleDragStep(benchmark::State &state)
 {
     Window w(QSize(int(state.range(0)), int(state.range(1))));
-    const bool compared = state.range(2) != 0;
+    const bool compared = state.range(2) == 1;
+    if (state.range(2) == 2) {
+        CompareSettings today;
+        today.enabled = true;
+        today.gasKind = CompareSettings::GasKind::Composition;
+        today.composition = {0.965222, 0.002595, 0.005956, 0.018186, 0.004596,
+                             0.000977, 0.001007, 0.000473, 0.000324, 0.000664};
+        w.window->panel().setCompareSettings(today);
+    }
     AGauge &gauge = *w.gauge;
     const QRectF dial = gauge.dialRect(2);
     const double r = dial.width() * 0.3;
@@ -191,6 +200,7 @@ BENCHMARK(BM_Window_NeedleDragStep)
     ->ArgNames({"width", "height", "compared"})
     ->Args({1600, 1200, 0})
     ->Args({1600, 1200, 1})
+    ->Args({1600, 1200, 2})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
