@@ -92,10 +92,10 @@ QString flowRelation(const Calculation &c)
     return text + QStringLiteral(" These are the method's own definition.");
 }
 
-// A number of today's method, or a dash where an error left none.
+// A number of today's method to 15 digits, or a dash where an error left none.
 QString todaysNumber(double value)
 {
-    return std::isfinite(value) ? engineNumber(value) : QStringLiteral("\u2014");
+    return std::isfinite(value) ? NumberText::plain(value) : QStringLiteral("\u2014");
 }
 
 QString latin(std::string_view text)
@@ -146,9 +146,9 @@ QList<CalculationSheet::Section> todaysSections(const TodaysFlow &t)
             sum += s.composition[i];
             if (s.composition[i] != 0)
                 rows << row(latin(methods::kComponentNames[i]),
-                            engineNumber(s.composition[i] * 100), QStringLiteral("mol %"));
+                            todaysNumber(s.composition[i] * 100), QStringLiteral("mol %"));
         }
-        rows << row(QStringLiteral("Sum of the composition"), engineNumber(sum * 100),
+        rows << row(QStringLiteral("Sum of the composition"), todaysNumber(sum * 100),
                     QStringLiteral("mol %"));
         break;
     }
@@ -172,14 +172,17 @@ QList<CalculationSheet::Section> todaysSections(const TodaysFlow &t)
                        : QStringLiteral("as set"))
          << row(QStringLiteral("Bore material"), s.boreMaterial, {},
                 QStringLiteral("%1 per degF from 68 degF")
-                    .arg(engineNumber(t.reading.bore_expansion_per_degF)))
+                    .arg(todaysNumber(t.reading.bore_expansion_per_degF)))
          << row(QStringLiteral("Pipe material"), s.pipeMaterial, {},
                 QStringLiteral("%1 per degF from 68 degF")
-                    .arg(engineNumber(t.reading.pipe_expansion_per_degF)))
+                    .arg(todaysNumber(t.reading.pipe_expansion_per_degF)))
          << number("Differential", t.differentialInH2O60, "in H2O at 60 degF")
-         << number("Base temperature", methods::ToDegF(t.reading.base.temperature_K), "degF",
-                   s.base == CompareSettings::Base::Metric ? QStringLiteral("metric base")
-                                                           : QStringLiteral("contract base"))
+         << row(QStringLiteral("Base temperature"),
+                // Through kelvin and back: ten digits drop the last bit's noise.
+                QLocale().toString(methods::ToDegF(t.reading.base.temperature_K), 'g', 10),
+                QStringLiteral("degF"),
+                s.base == CompareSettings::Base::Metric ? QStringLiteral("metric base")
+                                                        : QStringLiteral("contract base"))
          << number("Base pressure", t.reading.base.pressure_Pa / methods::kPaPerPsi, "psia")
          << number("Cd, discharge coefficient", r.cd, "")
          << number("Ev, velocity of approach factor", r.ev, "")
