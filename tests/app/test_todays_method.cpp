@@ -2,6 +2,7 @@
 // with the same reading, the walk from the factor method's flow that adds up, the atmosphere.
 #include "TodaysMethod.h"
 
+#include "../engine/window_defaults.h"
 #include "Aga8Gross.h"
 
 #include <QJsonDocument>
@@ -29,17 +30,11 @@ Calculation calculation(const FlowInputs &in, const QString &flowCaption = "MMcF
     return c;
 }
 
+// The window's first-start inputs with another temperature, pressure and differential.
 FlowInputs inputs(double temp = 55, double pressure = 100, double difference = 4.9)
 {
-    FlowInputs in;
+    FlowInputs in = windowDefaults();
     in.Temp = temp;
-    in.Tb = 60;
-    in.Pb = 14.73;
-    in.Plate = 0.5;
-    in.Meter = 2.067;
-    in.SpecGravity = 0.615;
-    in.Lat = 42;
-    in.Elev = 300;
     in.Pressure = pressure;
     in.Difference = difference;
     return in;
