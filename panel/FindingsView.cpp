@@ -178,16 +178,26 @@ void FindingsView::show()
         m->show();
     }
 
-    // Today's method's findings on its own readout.
+    // Today's method on its own readout: the whole readout (at small sizes the dial shows its
+    // first line alone), and its findings with a mark.
     compareTip_.clear();
-    if (const auto &today = panel_.todaysFlow(); today && !today->findings.empty()) {
-        QString tip = QStringLiteral("<p style='white-space:pre'><b>%1</b></p><ul>")
-                          .arg(QStringLiteral("Findings of today's method"));
-        for (const QString &line : today->findingLines())
-            tip += QStringLiteral("<li>") + line.toHtmlEscaped() + QStringLiteral("</li>");
-        compareTip_ = tip + QStringLiteral("</ul>");
-        static_cast<ReadoutMark *>(compareMark_)
-            ->setSeverity(today->hasError() ? Severity::Error : Severity::Warning);
+    compareFindings_ = false;
+    if (const auto &today = panel_.todaysFlow()) {
+        const QStringList lines = GaugePanel::compareReadoutLines(*today);
+        QString tip = QStringLiteral("<p style='white-space:pre'><b>Today's method:</b> %1</p>")
+                          .arg((lines[0] + QLatin1Char(' ') + today->flowUnit +
+                                (lines.size() > 1 ? QStringLiteral(", ") + lines[1] : QString()))
+                                   .toHtmlEscaped());
+        compareFindings_ = !today->findings.empty();
+        if (compareFindings_) {
+            tip += QStringLiteral("<ul>");
+            for (const QString &line : today->findingLines())
+                tip += QStringLiteral("<li>") + line.toHtmlEscaped() + QStringLiteral("</li>");
+            tip += QStringLiteral("</ul>");
+            static_cast<ReadoutMark *>(compareMark_)
+                ->setSeverity(today->hasError() ? Severity::Error : Severity::Warning);
+        }
+        compareTip_ = tip;
     }
     placeMarks();
 }
@@ -195,7 +205,8 @@ void FindingsView::show()
 QRectF FindingsView::tipArea(int slot) const
 {
     if (slot == kCompareSlot)
-        return gauge_->compareReadoutRect(3).united(compareMark_->geometry());
+        return compareFindings_ ? gauge_->compareReadoutRect(3).united(compareMark_->geometry())
+                                : gauge_->compareReadoutRect(3);
     const QRectF readout = GaugePainter::dialGeometry(slot, gauge_->size()).readoutRect();
     return readout.united(marks_[slot]->geometry());
 }
@@ -217,7 +228,7 @@ void FindingsView::placeMarks()
     const int side = qMax(9, qRound(readout.height() * 0.8));
     compareMark_->setGeometry(qRound(readout.right()) + 2,
                               qRound(readout.center().y() - side / 2.0), side, side);
-    compareMark_->setVisible(!compareTip_.isEmpty() && !readout.isEmpty());
+    compareMark_->setVisible(compareFindings_ && !readout.isEmpty());
 }
 
 bool FindingsView::eventFilter(QObject *watched, QEvent *event)

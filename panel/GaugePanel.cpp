@@ -257,22 +257,10 @@ void GaugePanel::compareCalculation()
         todays_.reset();
 }
 
-void GaugePanel::showComparison()
+QStringList GaugePanel::compareReadoutLines(const TodaysFlow &t)
 {
-    AGauge &g = *gauge_;
-    if (!todays_) {
-        g.setCompareNeedle(Flow, std::nullopt);
-        g.setCompareReadout(Flow, {});
-        return;
-    }
-    const TodaysFlow &t = *todays_;
-    if (t.hasError()) {
-        // No number stands; the mark on the readout says why.
-        g.setCompareNeedle(Flow, std::nullopt);
-        g.setCompareReadout(Flow, {QStringLiteral("\u2014")});
-        return;
-    }
-    g.setCompareNeedle(Flow, t.flow);
+    if (t.hasError())
+        return {QStringLiteral("\u2014")}; // no number stands; the mark says why
     const QLocale locale;
     QStringList lines{GaugePainter::readoutText(t.flow, DialUnits::of(Flow, t.flowUnit).decimals)};
     QString second;
@@ -288,7 +276,19 @@ void GaugePanel::showComparison()
     }
     if (!second.isEmpty())
         lines << second;
-    g.setCompareReadout(Flow, lines);
+    return lines;
+}
+
+void GaugePanel::showComparison()
+{
+    AGauge &g = *gauge_;
+    if (!todays_) {
+        g.setCompareNeedle(Flow, std::nullopt);
+        g.setCompareReadout(Flow, {});
+        return;
+    }
+    g.setCompareNeedle(Flow, todays_->hasError() ? std::nullopt : std::optional(todays_->flow));
+    g.setCompareReadout(Flow, compareReadoutLines(*todays_));
 }
 
 void GaugePanel::UpdateFlowNeedle()

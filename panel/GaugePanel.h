@@ -121,6 +121,9 @@ public:
     void setCompareSettings(const CompareSettings &settings);
     // Today's flow for the last calculation, while the comparison is on.
     const std::optional<TodaysFlow> &todaysFlow() const { return todays_; }
+    // The second readout's lines for it: the flow, then the difference and energy (or a dash
+    // alone when an error left no flow).
+    static QStringList compareReadoutLines(const TodaysFlow &today);
 
 signals:
     void recalculated();

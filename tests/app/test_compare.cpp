@@ -161,7 +161,12 @@ private slots:
         QVERIFY(view);
         QVERIFY(fx.window->panel().todaysFlow());
         QVERIFY(!fx.window->panel().todaysFlow()->hasError());
-        QVERIFY(view->compareToolTip().isEmpty());
+        // The whole readout, also where the dial shows its first line alone.
+        QVERIFY2(view->compareToolTip().contains(" MMcF/D, +") &&
+                     view->compareToolTip().contains(" MMBtu/d") &&
+                     !view->compareToolTip().contains("<li>"),
+                 qPrintable(view->compareToolTip()));
+        QVERIFY(view->compareMark()->isHidden());
 
         fx.gauge()->setScaleIndex(1);
         fx.gauge()->setScaleEnd(AGauge::ScaleEnd::Max, 3000);
@@ -192,8 +197,10 @@ private slots:
 
         fx.setNeedle(1, 100);
         fx.window->UpdateFlowNeedle();
-        QVERIFY(view->compareToolTip().isEmpty());
+        QVERIFY(!view->compareToolTip().contains("<li>"));
         QVERIFY(view->compareMark()->isHidden());
+        compareItem(fx)->trigger();
+        QVERIFY(view->compareToolTip().isEmpty());
     }
 
     // The section "Compare": read at start, bad values reported once in one message and
