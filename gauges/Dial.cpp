@@ -447,6 +447,15 @@ bool Dial::stepKey(int key)
     return true;
 }
 
+bool Dial::contextKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (key != Qt::Key_Menu && !(key == Qt::Key_F10 && modifiers == Qt::ShiftModifier))
+        return false;
+    emit contextMenuRequested(geometry_.drawable() ? geometry_.centre : QRectF(rect()).center());
+    return true;
+}
+
 void Dial::updateCursor(QPointF pos)
 {
     if (!output_ && geometry_.contains(pos))

@@ -19,8 +19,8 @@
 // the fonts or the ring change; the readout and the needle are painted over it at every paint.
 //
 // An input dial's needle follows the left mouse button and the keys Up, Down (a hundredth of the
-// scale) and PageUp, PageDown (a tenth); an output dial's is set by the program only. Writes by
-// the program never emit a signal.
+// scale) and PageUp, PageDown (a tenth); an output dial's is set by the program only. The menu
+// key and Shift+F10 ask for its context menu. Writes by the program never emit a signal.
 class Dial : public QWidget
 {
     Q_OBJECT
@@ -62,6 +62,9 @@ public:
     // One key step of the needle (Up, Down, PageUp, PageDown); false for other keys and on an
     // output dial. Emits turned() when the needle moved.
     bool stepKey(int key);
+    // The keys that ask for the dial's context menu (the menu key, Shift+F10): emits
+    // contextMenuRequested and returns true; false for other keys.
+    bool contextKey(int key, Qt::KeyboardModifiers modifiers);
 
     // With the cache off every paint draws the whole face (for the benchmark and the tests).
     void setCacheEnabled(bool enabled);
@@ -79,6 +82,9 @@ signals:
     void mouse(int button, Qt::KeyboardModifiers modifiers, QPointF pos);
     // The user moved the needle: each mouse move of a drag, each key step.
     void turned();
+    // The user asked for the dial's menu from the keyboard; pos, in this widget's pixels, is
+    // where to show it: the dial's centre (the cell's where no dial is drawn).
+    void contextMenuRequested(QPointF pos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -113,9 +113,6 @@ signals:
     void recalculated();
     void textRejected();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildMenus(QWidget *owner);
     QAction *addItem(QMenu *menu, const char *name, const char *caption);

@@ -5,6 +5,7 @@
 #include "GaugeScale.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
@@ -105,6 +106,7 @@ private slots:
     void keysStepTheFocusedNeedle_data();
     void keysStepTheFocusedNeedle();
     void focusRingMarksTheFocusedDial();
+    void menuKeysRequestTheFocusedDialsMenu();
 
     void needleMoveKeepsArtwork();
     void cacheDoesNotChangeThePicture();
@@ -636,6 +638,37 @@ void TestAGauge::focusRingMarksTheFocusedDial()
     QCOMPARE(changedQuarters(), QList<int>{1}); // top right: Diff
     gauge->clearFocus();
     QCOMPARE(changedQuarters(), QList<int>{});
+}
+
+void TestAGauge::menuKeysRequestTheFocusedDialsMenu()
+{
+    // The menu key and Shift+F10 ask for the focused dial's menu at its centre, once: the
+    // keyboard context-menu event some platforms add is taken and dropped. Other keys, and a
+    // mouse-made context-menu event, ask for nothing.
+    QSignalSpy request(gauge, &AGauge::contextMenuRequested);
+    QContextMenuEvent byKeyboard(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                 gauge->mapToGlobal(QPoint(5, 5)));
+    for (const auto &[key, modifiers] :
+         {std::pair(Qt::Key_Menu, Qt::NoModifier), std::pair(Qt::Key_F10, Qt::ShiftModifier)}) {
+        for (int slot : {2, 0, 3, 1}) {
+            request.clear();
+            gauge->setFocusedDial(slot);
+            QApplication::sendEvent(gauge, &byKeyboard);
+            QVERIFY(byKeyboard.isAccepted());
+            QTest::keyClick(gauge, key, modifiers);
+            QCOMPARE(request.count(), 1);
+            QCOMPARE(request.at(0).at(0).toInt(), slot);
+            QCOMPARE(request.at(0).at(1).toPointF(), gauge->dialRect(slot).center());
+        }
+    }
+    request.clear();
+    QTest::keyClick(gauge, Qt::Key_F10);
+    QTest::keyClick(gauge, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              gauge->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(gauge, &byMouse);
+    QVERIFY(!byMouse.isAccepted());
+    QCOMPARE(request.count(), 0);
 }
 
 void TestAGauge::needleMoveKeepsArtwork()
