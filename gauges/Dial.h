@@ -112,7 +112,20 @@ private:
                                                const GaugePainter::Face &text) const;
     void moveNeedle(double value);
     void faceChanged();
+    // What is drawn over the face: needles and readouts.
+    struct MovingState
+    {
+        double value = 0;
+        int decimals = 0;
+        std::optional<double> compare;
+        QStringList compareLines;
+        bool operator==(const MovingState &) const = default;
+    };
+    MovingState movingState() const;
     void paintArea(QPainter &painter, const QRect &area);
+    void paintStandIn(QPainter &painter, const QRect &area);
+    void paintMoving(QPainter &painter, const GaugePainter::DialGeometry &dial,
+                     const GaugePainter::Face &text, const QRect &area);
     void paintFace(QPainter &painter);
     void paintNeedle(QPainter &painter, const GaugePainter::DialGeometry &dial, double angle);
     void updateCursor(QPointF pos);
@@ -135,6 +148,10 @@ private:
     QPixmap lastFace_;
     GaugePainter::DialGeometry faceGeometry_;
     GaugePainter::Face lastText_;
+    // The last face with the needles and readouts of pictureState_ on it, and what the last
+    // paint showed.
+    QPixmap lastPicture_;
+    MovingState pictureState_, shown_;
     QElapsedTimer sinceResize_;
     QTimer settle_;
     std::shared_ptr<GaugePainter::CasePicture> case_;

@@ -116,6 +116,7 @@ private slots:
     void drawsAnyScaleAndSize_data();
     void drawsAnyScaleAndSize();
     void liveResizeSettlesOnTheFullPicture();
+    void liveResizeShowsWhatMoves();
     void pressDeliveredToADialReportsControlPixels();
 
     void compareNeedleShownOnlyWhenSet();
@@ -849,6 +850,38 @@ void TestAGauge::liveResizeSettlesOnTheFullPicture()
     fresh.setNeedleIndex(2);
     fresh.setNeedleValue(7.5);
     QCOMPARE(gauge->grab().toImage(), fresh.grab().toImage());
+}
+
+void TestAGauge::liveResizeShowsWhatMoves()
+{
+    // While a resize is live, the last faces stand in with the needles and readouts as they are
+    // now: one moved meanwhile shows where it went, and moved back shows as before. (No event is
+    // processed in between, so the resize stays live.)
+    gauge->setCompareNeedle(3, 2.0);
+    gauge->setCompareReadout(3, {"2.000"});
+    for (int i = 1; i <= 3; ++i) {
+        gauge->resize(640 + 7 * i, 480 + 3 * i);
+        QCoreApplication::processEvents();
+    }
+    gauge->resize(661, 490);
+    const QImage before = gauge->grab().toImage();
+    QCOMPARE(gauge->grab().toImage(), before);
+    for (const auto &[slot, value] : {std::pair(2, 8.0), std::pair(3, 4.5)}) {
+        gauge->setNeedleIndex(slot);
+        const double was = gauge->needleValue();
+        gauge->setNeedleValue(value);
+        QVERIFY(gauge->grab().toImage() != before);
+        gauge->setNeedleValue(was);
+        QCOMPARE(gauge->grab().toImage(), before);
+        QCOMPARE(gauge->grab().toImage(), before);
+    }
+    gauge->setCompareNeedle(3, 3.0);
+    QVERIFY(gauge->grab().toImage() != before);
+    gauge->setCompareNeedle(3, 2.0);
+    gauge->setCompareReadout(3, {"2.001"});
+    QVERIFY(gauge->grab().toImage() != before);
+    gauge->setCompareReadout(3, {"2.000"});
+    QCOMPARE(gauge->grab().toImage(), before);
 }
 
 void TestAGauge::pressDeliveredToADialReportsControlPixels()
