@@ -142,7 +142,18 @@ GaugePainter::CompareReadout Dial::compareLayout(const GaugePainter::DialGeometr
 {
     if (compareLines_.isEmpty())
         return {};
-    return GaugePainter::placeCompareReadout(dial, text, compareLines_, this);
+    // Asked for at every paint and around every write: placed once for each text and size.
+    CompareCache &c = compareCache_;
+    if (c.centre != dial.centre || c.radius != dial.radius || c.textPx != text.textPx ||
+        c.font != text.font || c.lines != compareLines_) {
+        c.centre = dial.centre;
+        c.radius = dial.radius;
+        c.textPx = text.textPx;
+        c.font = text.font;
+        c.lines = compareLines_;
+        c.readout = GaugePainter::placeCompareReadout(dial, text, compareLines_, this);
+    }
+    return c.readout;
 }
 
 void Dial::setDialGeometry(const GaugePainter::DialGeometry &geometry)

@@ -139,6 +139,15 @@ private:
     GaugePainter::DialGeometry geometry_;
     std::optional<double> compare_;
     QStringList compareLines_;
+    struct CompareCache
+    {
+        QPointF centre;
+        double radius = -1, textPx = 0;
+        QFont font;
+        QStringList lines;
+        GaugePainter::CompareReadout readout;
+    };
+    mutable CompareCache compareCache_;
 
     bool cacheEnabled_ = true;
     QPixmap face_;                // null when out of date
