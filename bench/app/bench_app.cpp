@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -38,6 +39,17 @@ void settle(QWidget &window)
     QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
 }
 
+// Lets the window's resizes so far end as a user's do: past the pause that ends a live resize,
+// so the dials draw their faces at this size and the measured steps start from them.
+void waitResizeSettled(QWidget &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle(window);
+}
+
 // The real window on a scratch store (never the user's own), loaded and shown.
 struct Window
 {
@@ -55,6 +67,7 @@ struct Window
         if (size.isValid())
             window->resize(size);
         waitExposed(*window);
+        waitResizeSettled(*window);
         gauge = window->findChild<AGauge *>("AGauge");
     }
 
