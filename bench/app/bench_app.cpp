@@ -2,9 +2,10 @@
 // window's two live steps against an empty window's, measured in the same run on the same
 // platform: a needle drag step at 1600 x 1200 (mouse move, the recalculation it runs, the paint),
 // also with the flow dial's second needle and readout set at each step, and a live resize step
-// at about 1400 px wide (resize, layout, paint). The empty window is a top-level QWidget with
-// nothing in it, resized and painted the same way. CPU times are the whole process's: the raster
-// engine hands large fills to its thread pool.
+// at about 1400 px wide (resize, layout, paint of the whole window, which the window system
+// hands a new buffer), starting from a window settled at that size as a user's drag does. The
+// empty window is a top-level QWidget with nothing in it, resized and painted the same way. CPU
+// times are the whole process's: the raster engine hands large fills to its thread pool.
 #include "Dialogs.h"
 #include "frmBrisko.h"
 
