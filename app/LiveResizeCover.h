@@ -17,7 +17,8 @@ class QWidget;
 //
 // Resizes closer together than LiveResizeMs are a live resize, as the dials take them; once
 // they have stopped for as long, or a covered widget changes size, the real widgets show again.
-// The pictures take no mouse and no focus.
+// A change to a covered widget during the drag (none is made by a resize) shows then. The
+// pictures take no mouse and no focus.
 class LiveResizeCover : public QObject
 {
     Q_OBJECT
