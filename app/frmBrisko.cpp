@@ -8,6 +8,7 @@
 #include "FrameExtents.h"
 #include "frmBriskoAbout.h"
 #include "ListPick.h"
+#include "LiveResizeCover.h"
 #include "NumberText.h"
 #include "SettingsStore.h"
 #include "SheetCommands.h"
@@ -92,6 +93,8 @@ frmBrisko::frmBrisko(Dialogs &dialogs, QWidget *parent) : QWidget(parent), dialo
     sheet_ = new SheetCommands(this, *panel_, fields_, dialogs_, {fInput, fIntermediate, fOutput});
     new FlowSolvers(this, *panel_, AGauge_, ComboPlate, dialogs_);
     panel_->addCompareItems();
+    // While an edge is dragged the right-hand column only moves: shown from its picture.
+    new LiveResizeCover(this, {fInput, fIntermediate, fOutput});
 
     settle_ = new QTimer(this);
     settle_->setInterval(kSettleIntervalMs);

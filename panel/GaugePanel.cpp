@@ -9,9 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -37,7 +35,9 @@ GaugePanel::GaugePanel(QWidget *owner, AGauge *gauge, const PanelFields &fields,
     buildMenus(owner);
     connect(gauge_, &AGauge::GaugeMouse, this, &GaugePanel::AGauge_GaugeMouse);
     connect(gauge_, &AGauge::GaugeChange, this, &GaugePanel::AGauge_GaugeChange);
-    gauge_->installEventFilter(this);
+    // The menu key and Shift+F10 open the focused dial's menu at that dial.
+    connect(gauge_, &AGauge::contextMenuRequested, this,
+            [this](int slot, QPointF pos) { popup(slot, gauge_->mapToGlobal(pos.toPoint())); });
 }
 
 QWidget *PanelFields::inputField(FlowInput input) const
@@ -360,30 +360,6 @@ void GaugePanel::AGauge_GaugeChange()
 void GaugePanel::popup(int slot, const QPoint &globalPos)
 {
     dialogs_.popupMenu(menus_.at(slot), globalPos);
-}
-
-bool GaugePanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != gauge_)
-        return QObject::eventFilter(watched, event);
-    // The menu key and Shift+F10 open the focused dial's menu at that dial. For these keys some
-    // platforms (X11, Windows) also raise a context-menu event, before or after the key: it is
-    // dropped, so the menu opens once. A mouse-made one is left alone: the right-button press
-    // has already been handled.
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Menu ||
-            (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-            const int slot = gauge_->focusedDial();
-            const QRectF dial = gauge_->dialRect(slot);
-            const QPointF at = dial.isEmpty() ? QRectF(gauge_->rect()).center() : dial.center();
-            popup(slot, gauge_->mapToGlobal(at.toPoint()));
-            return true;
-        }
-    }
-    return event->type() == QEvent::ContextMenu &&
-           static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
 }
 
 QString GaugePanel::askForValue(int slot, const QString &prompt,

@@ -133,9 +133,6 @@ signals:
     // The menus' "Gas and meter..." item: the window opens the dialog.
     void gasAndMeterRequested();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildMenus(QWidget *owner);
     QAction *addItem(QMenu *menu, const char *name, const char *caption);

@@ -2,9 +2,10 @@
 // window's two live steps against an empty window's, measured in the same run on the same
 // platform: a needle drag step at 1600 x 1200 (mouse move, the recalculation it runs, the paint),
 // also with the flow dial's second needle and readout set at each step, and a live resize step
-// at about 1400 px wide (resize, layout, paint). The empty window is a top-level QWidget with
-// nothing in it, resized and painted the same way. CPU times are the whole process's: the raster
-// engine hands large fills to its thread pool.
+// at about 1400 px wide (resize, layout, paint of the whole window, which the window system
+// hands a new buffer), starting from a window settled at that size as a user's drag does. The
+// empty window is a top-level QWidget with nothing in it, resized and painted the same way. CPU
+// times are the whole process's: the raster engine hands large fills to its thread pool.
 #include "Dialogs.h"
 #include "frmBrisko.h"
 
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -38,6 +40,17 @@ void settle(QWidget &window)
     QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
 }
 
+// Lets the window's resizes so far end as a user's do: past the pause that ends a live resize,
+// so the dials draw their faces at this size and the measured steps start from them.
+void waitResizeSettled(QWidget &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle(window);
+}
+
 // The real window on a scratch store (never the user's own), loaded and shown.
 struct Window
 {
@@ -55,6 +68,7 @@ struct Window
         if (size.isValid())
             window->resize(size);
         waitExposed(*window);
+        waitResizeSettled(*window);
         gauge = window->findChild<AGauge *>("AGauge");
     }
 
