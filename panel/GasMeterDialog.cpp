@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FindingsView.h"
 #include "NumberText.h"
+#include "TodaysMethod.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,10 +66,16 @@ constexpr int kShownRole = Qt::UserRole + 1;
 const char *kStoredProperty = "storedValue";
 const char *kShownProperty = "shownText";
 
-// Standard atmosphere (US 1976, troposphere): p = p0 (1 - L h / T0)^(g M / R L).
-double standardAtmospherePsia(double feet)
+// A share of the difference as the calculation sheet writes it: signed, three decimals.
+QString shareText(double percent)
 {
-    return 14.696 * std::pow(1 - 6.8755856e-6 * feet, 5.2558797);
+    return (percent >= 0 ? QStringLiteral("+") : QString()) + NumberText::fixed(percent, 3);
+}
+
+// A term of the walk: enough digits to see the two methods apart.
+QString termText(double value)
+{
+    return std::isfinite(value) ? QLocale().toString(value, 'g', 6) : QString();
 }
 
 QString plain(double value)
@@ -591,11 +598,12 @@ QWidget *GasMeterDialog::makeMeterGroup()
                             QStringLiteral("The window's meter inside diameter M") + measured);
     form->addRow(unitLabel(QStringLiteral("Meter inside diameter, in"), meter), meter);
 
+    // As today's method converts it, whatever the settings.
     const GaugeReading &dial = window_.factor.gauges[2];
+    const double inH2O60 = computeTodaysFlow(window_.factor, current_, in.Elev).differentialInH2O60;
     auto *differential =
         new QLabel(QStringLiteral("%1 %2 on the differential dial = %3 inH₂O at 60 °F")
-                       .arg(plain(dial.value), dial.caption,
-                            NumberText::fixed(in.Difference * methods::kInH2O60PerPsi, 4)));
+                       .arg(plain(dial.value), dial.caption, NumberText::fixed(inH2O60, 4)));
     differential->setObjectName(QStringLiteral("lblDifferential"));
     differential->setToolTip(
         QStringLiteral(
@@ -715,10 +723,14 @@ QWidget *GasMeterDialog::makeDifferenceGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("The difference explained"));
     auto *box = new QVBoxLayout(group);
-    difference_ = new QTableWidget(0, 2);
+    difference_ = new QTableWidget(0, 4);
     difference_->setObjectName(QStringLiteral("tblDifference"));
-    difference_->setHorizontalHeaderLabels({QStringLiteral("Term"), QStringLiteral("Share, %")});
+    difference_->setHorizontalHeaderLabels({QStringLiteral("Term"), QStringLiteral("Factor"),
+                                            QStringLiteral("Today's"), QStringLiteral("Share, %")});
     difference_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column)
+        difference_->horizontalHeader()->setSectionResizeMode(column,
+                                                              QHeaderView::ResizeToContents);
     difference_->verticalHeader()->setVisible(false);
     difference_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     difference_->setToolTip(QStringLiteral(
@@ -823,7 +835,7 @@ void GasMeterDialog::setPercent(int row, double percent)
 
 double GasMeterDialog::atmosphericFromElevation() const
 {
-    return standardAtmospherePsia(window_.factor.inputs.Elev);
+    return atmosphericPressureFromElevation(window_.factor.inputs.Elev);
 }
 
 void GasMeterDialog::showAtmosphericFromElevation()
@@ -1090,12 +1102,37 @@ void GasMeterDialog::refreshDifference()
 {
     if (!ready_)
         return;
-    // Today's method is not yet computed in the window: the table waits for it.
     difference_->setRowCount(0);
     const std::variant<CompareSettings, QString> read = edited();
-    if (const QString *problem = std::get_if<QString>(&read))
+    if (const QString *problem = std::get_if<QString>(&read)) {
         differenceNote_->setText(*problem);
-    else
-        differenceNote_->setText(QStringLiteral(
-            "PLACEHOLDER: the walk from the factor method to today's method is not built yet."));
+        return;
+    }
+    const TodaysFlow today = computeTodaysFlow(window_.factor, std::get<CompareSettings>(read),
+                                               window_.factor.inputs.Elev);
+    const auto addRow = [this](const QString &name, double factor, double todays, double share) {
+        const int row = difference_->rowCount();
+        difference_->insertRow(row);
+        const QString texts[] = {name, termText(factor), termText(todays), shareText(share)};
+        for (int column = 0; column < 4; ++column) {
+            auto *item = new QTableWidgetItem(texts[column]);
+            if (column > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            difference_->setItem(row, column, item);
+        }
+    };
+    for (const DifferenceStep &step : today.steps)
+        addRow(step.name, step.factor, step.today, step.share);
+    QStringList note;
+    if (!today.steps.isEmpty()) {
+        addRow(QStringLiteral("Total"), TodaysFlow::kNaN, TodaysFlow::kNaN,
+               today.differencePercent);
+        note << QStringLiteral("Today's flow %1 %2, %3 % from the factor method's.")
+                    .arg(QLocale().toString(today.flow, 'g', 6), today.flowUnit,
+                         shareText(today.differencePercent));
+    } else {
+        note << QStringLiteral("No flow of both methods to compare.");
+    }
+    note << today.findingLines();
+    differenceNote_->setText(note.join(QLatin1Char('\n')));
 }

@@ -3,6 +3,7 @@
 #include "FindingsView.h"
 #include "GasMeterDialog.h"
 #include "NumberText.h"
+#include "TodaysMethod.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -28,13 +30,16 @@ constexpr std::size_t idx(Component c)
     return static_cast<std::size_t>(c);
 }
 
-// The window as the dialog sees it: G 0.6 at 5000 ft, a 1.5 in bore in a 4.026 in tube, 50 inWC.
+// The window as the dialog sees it: G 0.6 at 5000 ft, a 1.5 in bore in a 4.026 in tube, 50 inWC
+// at 500 psig, and the factor method's calculation of it.
 GasMeterWindowInputs window(double elevationFt = 5000)
 {
     GasMeterWindowInputs w;
-    FlowInputs &in = w.factor.inputs;
+    Calculation &c = w.factor;
+    FlowInputs &in = c.inputs;
     in.SpecGravity = 0.6;
     in.Elev = elevationFt;
+    in.Lat = 42;
     in.Tb = 60;
     in.Pb = 14.73;
     in.Plate = 1.5;
@@ -42,7 +47,11 @@ GasMeterWindowInputs window(double elevationFt = 5000)
     in.Temp = 60;
     in.Pressure = 500;
     in.Difference = 50 / 27.67991;
-    w.factor.gauges[2] = {QStringLiteral("inWC"), 50, 1};
+    FlowEngine engine;
+    c.factors = engine.ComputeFactors(in);
+    c.flowMcfd = FlowEngine::FlowRate(in.Pressure, in.Difference, c.factors.CPrime);
+    c.gauges[2] = {QStringLiteral("inWC"), 50, 1};
+    c.gauges[3].caption = QStringLiteral("MMcF/D");
     return w;
 }
 
@@ -698,6 +707,63 @@ private slots:
         QCOMPARE(get<QLineEdit>(dialog, "txtIsentropicExponent")->text(), QStringLiteral("1.3"));
         QCOMPARE(get<QLineEdit>(dialog, "txtViscosity")->text(), QStringLiteral("0.010268"));
         QCOMPARE(get<QLineEdit>(dialog, "txtReferenceTemperature")->text(), QStringLiteral("68"));
+    }
+
+    // The walk from the factor method's flow to today's follows every edit, and its shares as
+    // shown add up to the total.
+    void theDifferenceFollowsTheEdits()
+    {
+        FakeDialogs dialogs;
+        GasMeterDialog dialog(dialogs, stored(), window());
+        auto *table = get<QTableWidget>(dialog, "tblDifference");
+        const Edit edits[] = {
+            [](QWidget &) {},
+            [](QWidget &d) { pick(d, "cboStandard", "AGA-3"); },
+            [](QWidget &d) { check(d, "optBaseContract"); },
+            [](QWidget &d) { type(d, "txtAtmosphericPressure", "12.5"); },
+            [](QWidget &d) { setCell(d, Component::Ethane, "2.3186"); },
+            [](QWidget &d) {
+                check(d, "optGross2");
+                type(d, "txtNitrogen", "1");
+            },
+        };
+        QStringList totals;
+        for (const Edit &edit : edits) {
+            edit(dialog);
+            const auto settings = std::get<CompareSettings>(dialog.edited());
+            const TodaysFlow today = computeTodaysFlow(window().factor, settings, 5000);
+            QVERIFY(!today.steps.isEmpty());
+            QCOMPARE(table->rowCount(), today.steps.size() + 1);
+            double sum = 0;
+            for (int row = 0; row < today.steps.size(); ++row) {
+                QCOMPARE(table->item(row, 0)->text(), today.steps[row].name);
+                const double share = NumberText::parse(table->item(row, 3)->text()).value();
+                QVERIFY(std::abs(share - today.steps[row].share) <= 0.0005);
+                sum += share;
+            }
+            const double total =
+                NumberText::parse(table->item(table->rowCount() - 1, 3)->text()).value();
+            QVERIFY(std::abs(total - today.differencePercent) <= 0.0005);
+            QVERIFY2(std::abs(sum - total) <= 0.0005 * (today.steps.size() + 1),
+                     qPrintable(QString::number(sum - total)));
+            totals << table->item(table->rowCount() - 1, 3)->text();
+        }
+        // Every edit moved the flow.
+        QCOMPARE(QSet<QString>(totals.begin(), totals.end()).size(), totals.size());
+    }
+
+    // A gas today's method refuses leaves no walk, and says why.
+    void aRefusedGasLeavesNoWalk()
+    {
+        FakeDialogs dialogs;
+        GasMeterDialog dialog(dialogs, stored(), window());
+        dialog.pasteGas(QStringLiteral("C1\t40\nN2\t60\n"));
+        QCOMPARE(get<QTableWidget>(dialog, "tblDifference")->rowCount(), 0);
+        const QString note = get<QLabel>(dialog, "lblDifferenceNote")->text();
+        QVERIFY2(note.startsWith("No flow of both methods to compare.\nError: "), qPrintable(note));
+        // OK still takes it: the settings are sound, the gas is outside the method's range.
+        dialog.accept();
+        QCOMPARE(dialog.result(), QDialog::Accepted);
     }
 
     // Numbers in the user's locale, both ways.
