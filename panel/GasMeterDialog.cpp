@@ -732,6 +732,12 @@ QWidget *GasMeterDialog::makeDifferenceGroup()
         difference_->horizontalHeader()->setSectionResizeMode(column,
                                                               QHeaderView::ResizeToContents);
     difference_->verticalHeader()->setVisible(false);
+    // Room for the walk's terms and its total without a scroll bar of its own.
+    constexpr int kWalkRows = 7;
+    difference_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    difference_->setMinimumHeight(difference_->horizontalHeader()->sizeHint().height() +
+                                  kWalkRows * difference_->verticalHeader()->defaultSectionSize() +
+                                  2 * difference_->frameWidth());
     difference_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     difference_->setToolTip(QStringLiteral(
         "From the factor method's flow to today's flow, one term replaced at a time; the shares "
