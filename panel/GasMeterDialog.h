@@ -22,7 +22,6 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QTableWidget;
-class QTableWidgetItem;
 
 // What the gas and meter dialog takes from the window: its last calculation, whose G, Tb, Pb,
 // elevation, bore, meter and differential are the ones today's method is compared on.
@@ -42,8 +41,8 @@ struct TestGas
 const QList<TestGas> &testGases();
 
 // A gas analysis as pasted: a column (or row) of 21 numbers in AGA-8 order, or lines of a name
-// and a value ("Methane<TAB>96.5222", "i-C4  0.0977"). Values that sum to about 1 are taken as
-// mole fractions, otherwise as mole percent.
+// and a value ("Methane<TAB>96.5222", "i-C4  0.0977"). Values that sum to about 1, methane among
+// them, are taken as mole fractions, otherwise as mole percent.
 struct PastedGas
 {
     std::optional<std::array<double, methods::kComponentCount>> percent; // nothing: not a gas
@@ -81,6 +80,7 @@ public:
     // The atmospheric pressure the window's elevation gives, psia.
     double atmosphericFromElevation() const;
 
+    // Fills the composition with testGases()[index].
     void fillWithTestGas(int index);
     // Fills the composition from pasted text and says what was read.
     void pasteGas(const QString &text);
