@@ -766,6 +766,19 @@ private slots:
         QCOMPARE(dialog.result(), QDialog::Accepted);
     }
 
+    // Before the window's first calculation there is nothing to compare, and the dialog still
+    // edits the settings.
+    void aWindowWithNoCalculationYet()
+    {
+        FakeDialogs dialogs;
+        GasMeterDialog dialog(dialogs, stored(), GasMeterWindowInputs{});
+        QCOMPARE(get<QTableWidget>(dialog, "tblDifference")->rowCount(), 0);
+        QVERIFY(get<QLabel>(dialog, "lblDifferenceNote")->text().startsWith("No flow"));
+        pick(dialog, "cboPipeMaterial", "Carbon");
+        dialog.accept();
+        QCOMPARE(dialog.settings().pipeMaterial, QStringLiteral("carbon_steel"));
+    }
+
     // Numbers in the user's locale, both ways.
     void numbersAreInTheUsersLocale()
     {
