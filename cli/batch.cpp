@@ -57,7 +57,9 @@ constexpr std::array<Column, 7> kColumns{{
     {"gravity", &FlowInputs::SpecGravity, false},
 }};
 
-constexpr std::array<const char *, 3> kAddedColumns{"flow_mcfd", "volume_mcf", "status"};
+// The columns added to each row; the last only with today's methods.
+constexpr std::array<const char *, 4> kAddedColumns{"flow_mcfd", "volume_mcf", "status",
+                                                    "energy_mmbtu"};
 
 std::string lower(std::string_view s)
 {
@@ -238,8 +240,9 @@ struct Row
     bool noFlow = false;       // a shut-in meter: zero differential, nothing else wrong
     std::uint32_t missing = 0; // bit c: column c holds no value
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
-    FlowInputs in;
+    FlowInputs in; // with today's methods: bore and pipe (in), psia or psig, inH2O60, degF
     double flow = std::numeric_limits<double>::quiet_NaN();
+    double energy = std::numeric_limits<double>::quiet_NaN(); // MMBtu/d, today's methods only
 };
 
 void addReason(std::string &reasons, std::string_view reason)
@@ -256,6 +259,7 @@ public:
           Sink *hourly)
         : options_(options), clock_(clock), out_(out), totalsSink_(totals), hourlySink_(hourly),
           delimiter_(','), decimal_(options.decimal),
+          added_(options.method ? kAddedColumns.size() : kAddedColumns.size() - 1),
           maxHold_(options.records() ? options.maxHold.value_or(kDefaultMaxHold) : kMicrosPerDay),
           timeFormat_(options.timeFormat.empty() ? TimeFormat() : TimeFormat(options.timeFormat))
     {
@@ -276,6 +280,7 @@ public:
 
 private:
     void runBlock();
+    void runMethodBlock();
     void emit(Row &row);
     void resolvePending(std::int64_t next);
     void writePending(std::int64_t duration);
@@ -292,6 +297,7 @@ private:
     Sink *totalsSink_, *hourlySink_;
     std::optional<Records> totals_, hourly_;
     char delimiter_, decimal_;
+    std::size_t added_; // how many of kAddedColumns the rows get
     // The longest interval a reading holds for. In the records mode a longer one is a gap; else
     // it is a day, beyond which the row is refused (a mistyped date).
     std::int64_t maxHold_;
@@ -305,6 +311,8 @@ private:
     std::size_t fieldCount_ = 0;
     std::array<std::ptrdiff_t, kColumns.size()> index_{};
     std::array<double (*)(double), kColumns.size()> toEngine_{};
+    // With today's methods: the units of the pressure, differential and temperature columns.
+    std::array<MethodUnitScale, 3> methodUnits_{};
     std::array<std::optional<double>, kColumns.size()> fallback_{};
 
     std::vector<Row> block_;
@@ -322,7 +330,7 @@ private:
     // The last row on the time line, waiting for the next one to know its interval.
     bool pending_ = false;
     std::int64_t pendingTime_ = 0;
-    double pendingFlow_ = 0;
+    double pendingFlow_ = 0, pendingEnergy_ = 0;
     bool pendingOk_ = false;
     bool pendingNoFlow_ = false;
     double pendingValues_[3] = {};            // pressure, differential, temperature as read
@@ -353,8 +361,8 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string name = lower(Trim(fields[i]));
-        for (const char *added : kAddedColumns)
-            if (name == added)
+        for (std::size_t a = 0; a < added_; ++a)
+            if (const char *added = kAddedColumns[a]; name == added)
                 throw UsageError(
                     fmt::format("{}the input already has a column '{}' (column {}); rename it",
                                 where(), added, i + 1));
@@ -376,7 +384,7 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
         toEngine_[c] = [](double v) { return v; };
         if (fallbacks[c]) {
             fallback_[c] = *fallbacks[c];
-            if (index_[c] < 0 && !fallback_[c])
+            if (index_[c] < 0 && !fallback_[c] && !(c == Gravity && options_.method))
                 throw UsageError(fmt::format("no {0}: give --{0} or a '{0}' column in {1}",
                                              kColumns[c].name, inputName));
         }
@@ -384,6 +392,12 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
     toEngine_[Pressure] = options_.pressureUnit->toEngine;
     toEngine_[Differential] = options_.differentialUnit->toEngine;
     toEngine_[Temperature] = options_.temperatureUnit->toEngine;
+    if (options_.method) {
+        for (std::size_t c : {Pressure, Differential, Temperature})
+            toEngine_[c] = [](double v) { return v; };
+        methodUnits_ = {options_.method->pressureUnit, options_.method->differentialUnit,
+                        options_.method->temperatureUnit};
+    }
 
     // Missing values are counted for the columns the file has.
     std::vector<std::string> counted;
@@ -401,17 +415,18 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
         };
     };
     // Without a file the daily records still run: they keep nothing but the open day.
-    totals_.emplace(clock_, Records::Span::Day, full, counted,
+    const bool energy = options_.method.has_value();
+    totals_.emplace(clock_, Records::Span::Day, full, energy, counted,
                     totalsSink_ ? Records::Write(writer(totalsSink_))
                                 : Records::Write([](std::string_view) {}));
     if (hourlySink_)
-        hourly_.emplace(clock_, Records::Span::Hour, true, counted, writer(hourlySink_));
+        hourly_.emplace(clock_, Records::Span::Hour, true, energy, counted, writer(hourlySink_));
 
     std::string &out = out_.buffer();
     out += reader.raw();
-    for (const char *added : kAddedColumns) {
+    for (std::size_t a = 0; a < added_; ++a) {
         out += delimiter_;
-        out += added;
+        out += kAddedColumns[a];
     }
     out += '\n';
     block_.resize(kBlockRows);
@@ -441,6 +456,7 @@ void Batch::add(const CsvReader &reader)
     row.warnings.clear();
     row.noFlow = false;
     row.flow = std::numeric_limits<double>::quiet_NaN();
+    row.energy = std::numeric_limits<double>::quiet_NaN();
     const auto text = [&](std::size_t c) -> std::string_view {
         const std::ptrdiff_t i = index_[c];
         return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)]
@@ -487,6 +503,10 @@ void Batch::add(const CsvReader &reader)
         switch (ParseCellNumber(cell, decimal_, v)) {
         case NumberStatus::Ok:
             target = toEngine_[c](v);
+            if (options_.method && c <= Temperature) {
+                const MethodUnitScale &unit = methodUnits_[c - Pressure];
+                target = v * unit.scale + unit.offset;
+            }
             if (c == Pressure)
                 row.pressure = v;
             else if (c == Differential)
@@ -509,8 +529,81 @@ void Batch::add(const CsvReader &reader)
         runBlock();
 }
 
+// Today's methods over the block: the library reads the rows in place, one row apart.
+void Batch::runMethodBlock()
+{
+    const BatchMethod &m = *options_.method;
+    const tarnwell::GasMethod gasMethod =
+        m.gas->HasComposition() ? tarnwell::GasMethod::Detail : tarnwell::GasMethod::Gross;
+    if (blockUsed_ > 0) {
+        constexpr auto stride = std::ptrdiff_t(sizeof(Row));
+        const auto column = [&](double FlowInputs::*field) {
+            return tarnwell_method_column{&(block_[0].in.*field), stride};
+        };
+        const auto repeat = [](const double &v) { return tarnwell_method_column{&v, 0}; };
+        const tarnwell_orifice_reading &r = m.meter;
+        tarnwell_orifice_columns in{};
+        in.size = sizeof in;
+        in.standard = r.standard;
+        in.taps = r.taps;
+        in.static_tap = r.static_tap;
+        in.pressure_is_gauge = m.pressureUnit.gauge;
+        in.bore = column(&FlowInputs::Plate);
+        in.pipe = column(&FlowInputs::Meter);
+        in.bore_expansion = repeat(r.bore_expansion);
+        in.pipe_expansion = repeat(r.pipe_expansion);
+        in.differential = column(&FlowInputs::Difference);
+        in.pressure = column(&FlowInputs::Pressure);
+        in.atmospheric_pressure = repeat(r.atmospheric_pressure);
+        in.temperature = column(&FlowInputs::Temp);
+        in.base_temperature = repeat(r.base_temperature);
+        in.base_pressure = repeat(r.base_pressure);
+        in.isentropic_exponent = repeat(r.isentropic_exponent);
+        in.viscosity = repeat(r.viscosity);
+        tarnwell_orifice_outputs out{};
+        out.size = sizeof out;
+        out.volume_flow = {&block_[0].flow, stride};
+        out.energy_flow = {&block_[0].energy, stride};
+        tarnwell::methods_detail::Check(
+            tarnwell_orifice_flow_many(m.gas->get(), tarnwell_gas_method(gasMethod),
+                                       tarnwell_aga8_range(m.range), &in, blockUsed_, &out));
+    }
+    for (std::size_t i = 0; i < blockUsed_; ++i) {
+        Row &row = block_[i];
+        if (!row.reasons.empty())
+            continue;
+        if (!std::isnan(row.flow)) {
+            // A meter shut in, as the factor method has it.
+            row.noFlow = row.in.Difference == 0 && row.flow == 0;
+            continue;
+        }
+        // An error stands: the reading once more, alone, for its findings' codes.
+        tarnwell_orifice_reading reading = m.meter;
+        reading.bore = row.in.Plate;
+        reading.pipe = row.in.Meter;
+        reading.differential = row.in.Difference;
+        reading.pressure = row.in.Pressure;
+        reading.pressure_is_gauge = m.pressureUnit.gauge;
+        reading.temperature = row.in.Temp;
+        for (const tarnwell::MethodFinding &f :
+             tarnwell::OrificeFlow(*m.gas, reading, gasMethod, m.range).findings)
+            if (f.error)
+                addReason(row.reasons, f.code);
+        if (row.reasons.empty())
+            addReason(row.reasons, "flow-rate-failed");
+    }
+    for (std::size_t i = 0; i < blockUsed_; ++i)
+        emit(block_[i]);
+    blockUsed_ = 0;
+    arena_.clear();
+}
+
 void Batch::runBlock()
 {
+    if (options_.method) {
+        runMethodBlock();
+        return;
+    }
     // Only rows with good times and numbers reach the library.
     for (auto &column : engineColumns_)
         column.clear();
@@ -618,11 +711,17 @@ void Batch::writePending(std::int64_t duration)
         appendNumber(out, pendingFlow_ * (double(duration) / kMicrosPerDay), decimal_);
     out += delimiter_;
     AppendCsvField(out, pendingStatus_, delimiter_);
+    if (options_.method) {
+        out += delimiter_;
+        if (pendingOk_ && std::isfinite(pendingEnergy_))
+            appendNumber(out, pendingEnergy_ * (double(duration) / kMicrosPerDay), decimal_);
+    }
     out += '\n';
     Interval interval{pendingTime_, pendingTime_ + duration, Interval::Kind::Unknown, 0, 0, 0, 0};
     if (pendingOk_)
-        interval = {pendingTime_,      pendingTime_ + duration, Interval::Kind::Flow, pendingFlow_,
-                    pendingValues_[0], pendingValues_[1],       pendingValues_[2]};
+        interval = {pendingTime_,      pendingTime_ + duration, Interval::Kind::Flow,
+                    pendingFlow_,      pendingValues_[0],       pendingValues_[1],
+                    pendingValues_[2], pendingEnergy_};
     record(interval);
     held_.drainTo(out_);
     pending_ = false;
@@ -679,6 +778,8 @@ void Batch::writePendingWithoutVolume()
     out += delimiter_;
     out += delimiter_;
     AppendCsvField(out, pendingStatus_, delimiter_);
+    if (options_.method)
+        out += delimiter_;
     out += '\n';
     held_.drainTo(out_);
     pending_ = false;
@@ -706,6 +807,7 @@ void Batch::emit(Row &row)
         pending_ = true;
         pendingTime_ = row.time;
         pendingFlow_ = row.flow;
+        pendingEnergy_ = row.energy;
         pendingOk_ = ok;
         pendingNoFlow_ = row.noFlow;
         pendingValues_[0] = row.pressure;
@@ -731,6 +833,8 @@ void Batch::emit(Row &row)
         appendStatus(out);
     else
         AppendCsvField(out, row.reasons, delimiter_);
+    if (options_.method)
+        out += delimiter_;
     out += '\n';
     if (pending_)
         held_.maybeSpill();
