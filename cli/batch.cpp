@@ -4,8 +4,10 @@
 #include "csv.h"
 #include "errors.h"
 #include "output_file.h"
+#include "output_stream.h"
 #include "reading.h"
 #include "records.h"
+#include "row_lines.h"
 #include "tarnwell.hpp"
 #include "text.h"
 
@@ -36,7 +38,9 @@ namespace {
 // Rows go to the engine in blocks this long: enough for the batch path to pay off, small enough
 // to keep memory flat.
 constexpr std::size_t kBlockRows = 4096;
-constexpr std::size_t kFlushBytes = std::size_t(1) << 20;
+// Blocks of lines on their way to the writing thread: enough to keep it busy while the next
+// block is read, few enough to keep memory flat.
+constexpr std::size_t kBlocksInFlight = 4;
 
 enum ColumnId : unsigned char { Time, Pressure, Differential, Temperature, Meter, Bore, Gravity };
 
@@ -70,164 +74,7 @@ std::string lower(std::string_view s)
     return out;
 }
 
-// The shortest text that reads back as v, in fixed notation for the usual magnitudes.
-void appendNumber(std::string &out, double v, char decimal = '.')
-{
-    char buffer[32]; // the longest is 24, "-2.2250738585072014e-308"
-    char *end = fmt::format_to(buffer, FMT_COMPILE("{}"), v);
-    if (decimal != '.')
-        std::replace(buffer, end, '.', decimal);
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
-}
-
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
-
-// Buffered writes to a stream. A failed write stops the run at once with the system's reason
-// (a full disk), rather than reading the rest of the input for nothing.
-class Sink
-{
-public:
-    // `file` is null for the standard output.
-    Sink(std::ostream &os, OutputFile *file) : os_(os), file_(file)
-    {
-        buffer_.reserve(kFlushBytes + 4096);
-    }
-    std::string &buffer() { return buffer_; }
-    void maybeFlush()
-    {
-        if (buffer_.size() >= kFlushBytes)
-            flush();
-    }
-    void flush()
-    {
-        errno = 0;
-        os_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-        if (!os_)
-            fail();
-    }
-    void finish()
-    {
-        flush();
-        errno = 0;
-        os_.flush();
-        if (!os_)
-            fail();
-    }
-
-private:
-    [[noreturn]] void fail()
-    {
-        if (file_)
-            file_->fail();
-        // The standard streams keep no reason; errno holds the failed write's, if any.
-        const int error = errno;
-        throw UsageError(error ? fmt::format("cannot write <stdout>: {}", std::strerror(error))
-                               : std::string("cannot write <stdout>"));
-    }
-
-    std::ostream &os_;
-    OutputFile *file_;
-    std::string buffer_;
-};
-
-// An unnamed temporary file in the temporary folder ($TMPDIR, else /tmp), gone when closed.
-// Every write, seek and read is checked: a lost spill would silently drop rows.
-class SpillFile
-{
-public:
-    SpillFile()
-    {
-        const char *tmpdir = std::getenv("TMPDIR");
-        dir_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
-        std::string pattern = dir_ + "/tarnwell-XXXXXX";
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ < 0)
-            fail("cannot make a temporary file in");
-        ::unlink(pattern.c_str());
-    }
-    ~SpillFile() { ::close(fd_); }
-    SpillFile(const SpillFile &) = delete;
-    SpillFile &operator=(const SpillFile &) = delete;
-
-    void write(std::string_view data)
-    {
-        while (!data.empty()) {
-            const ssize_t n = ::write(fd_, data.data(), data.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail("cannot write a temporary file in");
-            data.remove_prefix(std::size_t(n));
-        }
-    }
-    // Everything written, in order, then empty again.
-    template <class Consume> void drain(Consume consume)
-    {
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
-            fail("cannot read back a temporary file in");
-        char chunk[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                fail("cannot read back a temporary file in");
-            if (n == 0)
-                break;
-            consume(std::string_view(chunk, std::size_t(n)));
-        }
-        if (::lseek(fd_, 0, SEEK_SET) != 0 || ::ftruncate(fd_, 0) != 0)
-            fail("cannot reuse a temporary file in");
-    }
-
-private:
-    [[noreturn]] void fail(const char *what)
-    {
-        const int error = errno ? errno : EIO;
-        throw UsageError(fmt::format("{} {}: {}", what, dir_, std::strerror(error)));
-    }
-
-    std::string dir_;
-    int fd_ = -1;
-};
-
-// Finished output lines held back behind a row whose volume is not yet known. A long run of such
-// lines moves to a temporary file, so memory stays flat whatever the input.
-class HeldLines
-{
-public:
-    std::string &buffer() { return memory_; }
-    void maybeSpill()
-    {
-        if (memory_.size() < kFlushBytes)
-            return;
-        if (!spill_)
-            spill_.emplace();
-        spill_->write(memory_);
-        spilled_ = true;
-        memory_.clear();
-    }
-    void drainTo(Sink &sink)
-    {
-        if (spilled_) {
-            sink.flush();
-            spill_->drain([&](std::string_view chunk) {
-                sink.buffer().append(chunk);
-                sink.flush();
-            });
-            spilled_ = false;
-        }
-        sink.buffer() += memory_;
-        memory_.clear();
-        sink.maybeFlush();
-    }
-
-private:
-    std::string memory_;
-    std::optional<SpillFile> spill_;
-    bool spilled_ = false;
-};
 
 struct Row
 {
@@ -255,10 +102,10 @@ void addReason(std::string &reasons, std::string_view reason)
 class Batch
 {
 public:
-    Batch(const BatchOptions &options, const ContractClock &clock, Sink &out, Sink *totals,
-          Sink *hourly)
-        : options_(options), clock_(clock), out_(out), totalsSink_(totals), hourlySink_(hourly),
-          delimiter_(','), decimal_(options.decimal),
+    Batch(const BatchOptions &options, const ContractClock &clock, Handover<RowLines> &writer,
+          Sink *totals, Sink *hourly)
+        : options_(options), clock_(clock), writer_(writer), lines_(writer.take()),
+          totalsSink_(totals), hourlySink_(hourly), delimiter_(','), decimal_(options.decimal),
           added_(options.method ? kAddedColumns.size() : kAddedColumns.size() - 1),
           maxHold_(options.records() ? options.maxHold.value_or(kDefaultMaxHold) : kMicrosPerDay),
           timeFormat_(options.timeFormat.empty() ? TimeFormat() : TimeFormat(options.timeFormat))
@@ -285,6 +132,12 @@ private:
     void resolvePending(std::int64_t next);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
+    // The pending row's line is complete: hands on what is ready.
+    void pendingDone(const RowNumbers &numbers);
+    // Hands the lines before the pending row to the writing thread.
+    void handOver();
+    void send(RowLines &lines);
+    LineFormat format() const { return {delimiter_, decimal_, options_.method.has_value()}; }
     // The interval to both records.
     void record(const Interval &interval);
     void countRow(const Row &row, bool rejected);
@@ -293,7 +146,9 @@ private:
 
     const BatchOptions &options_;
     const ContractClock &clock_;
-    Sink &out_;
+    // The lines not yet handed to the writing thread: from the pending row (if any) on.
+    Handover<RowLines> &writer_;
+    RowLines lines_;
     Sink *totalsSink_, *hourlySink_;
     std::optional<Records> totals_, hourly_;
     char delimiter_, decimal_;
@@ -333,9 +188,13 @@ private:
     double pendingFlow_ = 0, pendingEnergy_ = 0;
     bool pendingOk_ = false;
     bool pendingNoFlow_ = false;
-    double pendingValues_[3] = {};            // pressure, differential, temperature as read
-    std::string pendingHead_, pendingStatus_; // the record up to its flow; its status
+    double pendingValues_[3] = {}; // pressure, differential, temperature as read
+    std::size_t pendingLine_ = 0;  // in lines_
+    std::string pendingStatus_;
+    // Lines behind the pending row, once too many to keep as rows: formatted, and spilled to
+    // a temporary file if need be.
     HeldLines held_;
+    bool holding_ = false;
     std::optional<std::int64_t> lastInterval_; // unknown after an interval over a day
     std::size_t timeLineRows_ = 0;
 
@@ -422,7 +281,7 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
     if (hourlySink_)
         hourly_.emplace(clock_, Records::Span::Hour, true, energy, counted, writer(hourlySink_));
 
-    std::string &out = out_.buffer();
+    std::string &out = lines_.before;
     out += reader.raw();
     for (std::size_t a = 0; a < added_; ++a) {
         out += delimiter_;
@@ -596,6 +455,7 @@ void Batch::runMethodBlock()
         emit(block_[i]);
     blockUsed_ = 0;
     arena_.clear();
+    handOver();
 }
 
 void Batch::runBlock()
@@ -677,6 +537,7 @@ void Batch::runBlock()
         emit(block_[i]);
     blockUsed_ = 0;
     arena_.clear();
+    handOver();
 }
 
 void Batch::record(const Interval &interval)
@@ -702,29 +563,76 @@ void Batch::countRow(const Row &row, bool rejected)
 // The pending row's line, now that its interval is known.
 void Batch::writePending(std::int64_t duration)
 {
-    std::string &out = out_.buffer();
-    out += pendingHead_;
-    if (pendingOk_)
-        appendNumber(out, pendingFlow_, decimal_);
-    out += delimiter_;
-    if (pendingOk_)
-        appendNumber(out, pendingFlow_ * (double(duration) / kMicrosPerDay), decimal_);
-    out += delimiter_;
-    AppendCsvField(out, pendingStatus_, delimiter_);
-    if (options_.method) {
-        out += delimiter_;
-        if (pendingOk_ && std::isfinite(pendingEnergy_))
-            appendNumber(out, pendingEnergy_ * (double(duration) / kMicrosPerDay), decimal_);
+    RowNumbers numbers;
+    if (pendingOk_) {
+        const double days = double(duration) / kMicrosPerDay;
+        numbers.hasFlow = numbers.hasVolume = true;
+        numbers.flow = pendingFlow_;
+        numbers.volume = pendingFlow_ * days;
+        numbers.hasEnergy = std::isfinite(pendingEnergy_);
+        numbers.energy = pendingEnergy_ * days;
     }
-    out += '\n';
     Interval interval{pendingTime_, pendingTime_ + duration, Interval::Kind::Unknown, 0, 0, 0, 0};
     if (pendingOk_)
         interval = {pendingTime_,      pendingTime_ + duration, Interval::Kind::Flow,
                     pendingFlow_,      pendingValues_[0],       pendingValues_[1],
                     pendingValues_[2], pendingEnergy_};
     record(interval);
-    held_.drainTo(out_);
+    pendingDone(numbers);
+}
+
+void Batch::pendingDone(const RowNumbers &numbers)
+{
+    RowLines::Row &line = lines_.rows[pendingLine_];
+    line.numbers = numbers;
+    lines_.setStatus(line, pendingStatus_);
     pending_ = false;
+    if (!holding_)
+        return;
+    // The pending line, then the lines held behind it.
+    send(lines_);
+    held_.drain([&](std::string_view chunk) {
+        RowLines text = writer_.take();
+        text.before = chunk;
+        writer_.push(std::move(text));
+    });
+    holding_ = false;
+}
+
+void Batch::send(RowLines &lines)
+{
+    writer_.push(std::move(lines));
+    lines = writer_.take();
+}
+
+void Batch::handOver()
+{
+    const std::size_t keep = pending_ ? pendingLine_ : lines_.rows.size();
+    if (keep > 0 || !lines_.before.empty()) {
+        // The lines from the pending row on go on in a new block.
+        RowLines next = writer_.take();
+        for (std::size_t i = keep; i < lines_.rows.size(); ++i) {
+            const RowLines::Row &row = lines_.rows[i];
+            RowLines::Row &copy = next.add(lines_.raw(row), row.pad);
+            copy.numbers = row.numbers;
+            if (i != pendingLine_ || !pending_)
+                next.setStatus(copy, lines_.status(row));
+        }
+        lines_.rows.resize(keep);
+        writer_.push(std::move(lines_));
+        lines_ = std::move(next);
+        pendingLine_ = 0;
+    }
+    // A pending row followed by a long run of rows off the time line: those lines wait,
+    // formatted, in memory or a temporary file.
+    if (pending_ && lines_.rows.size() > kBlockRows) {
+        const LineFormat f = format();
+        for (std::size_t i = 1; i < lines_.rows.size(); ++i)
+            lines_.appendTo(held_.buffer(), lines_.rows[i], f);
+        lines_.rows.resize(1);
+        held_.maybeSpill();
+        holding_ = true;
+    }
 }
 
 void Batch::resolvePending(std::int64_t next)
@@ -771,18 +679,10 @@ void Batch::resolvePending(std::int64_t next)
 // The pending row's line when its interval is unknown or not held.
 void Batch::writePendingWithoutVolume()
 {
-    std::string &out = out_.buffer();
-    out += pendingHead_;
-    if (pendingOk_)
-        appendNumber(out, pendingFlow_, decimal_);
-    out += delimiter_;
-    out += delimiter_;
-    AppendCsvField(out, pendingStatus_, delimiter_);
-    if (options_.method)
-        out += delimiter_;
-    out += '\n';
-    held_.drainTo(out_);
-    pending_ = false;
+    RowNumbers numbers;
+    numbers.hasFlow = pendingOk_;
+    numbers.flow = pendingFlow_;
+    pendingDone(numbers);
 }
 
 void Batch::emit(Row &row)
@@ -815,31 +715,25 @@ void Batch::emit(Row &row)
         pendingValues_[2] = row.temperature;
         pendingStatus_.clear();
         appendStatus(pendingStatus_);
-        pendingHead_.assign(arena_, row.rawOffset, row.rawSize);
-        pendingHead_.append(row.pad, delimiter_);
-        pendingHead_ += delimiter_;
+        pendingLine_ = lines_.rows.size();
+        lines_.add(std::string_view(arena_).substr(row.rawOffset, row.rawSize), row.pad);
         return;
     }
     countRow(row, !ok);
-    std::string &out = pending_ ? held_.buffer() : out_.buffer();
-    out.append(arena_, row.rawOffset, row.rawSize);
-    out.append(row.pad, delimiter_);
-    out += delimiter_;
-    if (ok)
-        appendNumber(out, row.flow, decimal_);
-    out += delimiter_;
-    out += delimiter_;
-    if (ok) // codes alone: nothing to quote
-        appendStatus(out);
-    else
-        AppendCsvField(out, row.reasons, delimiter_);
-    if (options_.method)
-        out += delimiter_;
-    out += '\n';
-    if (pending_)
+    const std::string_view raw = std::string_view(arena_).substr(row.rawOffset, row.rawSize);
+    RowNumbers numbers;
+    numbers.hasFlow = ok;
+    numbers.flow = row.flow;
+    std::string status;
+    appendStatus(status);
+    if (holding_) {
+        AppendRowLine(held_.buffer(), raw, row.pad, numbers, status, format());
         held_.maybeSpill();
-    else
-        out_.maybeFlush();
+        return;
+    }
+    RowLines::Row &line = lines_.add(raw, row.pad);
+    line.numbers = numbers;
+    lines_.setStatus(line, status);
 }
 
 void Batch::finish()
@@ -873,28 +767,8 @@ void Batch::finish()
         totals_->finish();
     if (hourly_)
         hourly_->finish();
-}
-
-std::string displayName(const std::string &path)
-{
-    return path == "-" ? std::string("<stdin>") : path;
-}
-
-// Whether two names reach one file: the same absolute, normalised path with symlinks resolved
-// as far as they exist, or (for files that exist) the same device and inode.
-bool sameFile(const std::string &a, const std::string &b)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec))
-        return true;
-    const auto resolved = [](const std::string &name) {
-        std::error_code e;
-        const fs::path absolute = fs::absolute(name, e).lexically_normal();
-        const fs::path canonical = fs::weakly_canonical(absolute, e);
-        return e ? absolute : canonical;
-    };
-    return resolved(a) == resolved(b);
+    if (!lines_.rows.empty() || !lines_.before.empty())
+        send(lines_);
 }
 
 } // namespace
@@ -902,32 +776,10 @@ bool sameFile(const std::string &a, const std::string &b)
 int RunBatch(const BatchOptions &options, std::istream &stdIn, std::ostream &stdOut,
              std::ostream &err)
 {
-    const std::string inputName = displayName(options.input);
-    // The files written, by option; "-" is the standard output, which only one may take.
-    const std::pair<const char *, const std::string *> outputs[] = {{"--output", &options.output},
-                                                                    {"--totals", &options.totals},
-                                                                    {"--hourly", &options.hourly}};
-    const char *toStdout = nullptr;
-    for (const auto &[flag, name] : outputs) {
-        if (*name != "-")
-            continue;
-        if (toStdout)
-            throw UsageError(fmt::format("{} and {} both name the standard output; give one a file",
-                                         toStdout, flag));
-        toStdout = flag;
-    }
-    if (options.input != "-") {
-        for (const auto &[flag, name] : outputs)
-            if (*name != "-" && !name->empty() && sameFile(options.input, *name))
-                throw UsageError(fmt::format("{} is the input file; write to another file", *name));
-    }
-    for (std::size_t a = 0; a < std::size(outputs); ++a)
-        for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
-            const std::string &x = *outputs[a].second, &y = *outputs[b].second;
-            if (x != "-" && y != "-" && !x.empty() && !y.empty() && sameFile(x, y))
-                throw UsageError(fmt::format("{} and {} name the same file", outputs[a].first,
-                                             outputs[b].first));
-        }
+    const std::string inputName = options.input == "-" ? std::string("<stdin>") : options.input;
+    CheckOutputNames(
+        options.input,
+        {{"--output", options.output}, {"--totals", options.totals}, {"--hourly", options.hourly}});
     if (options.delimiter != 0)
         CheckDialect(options.delimiter, options.decimal);
     const std::int64_t dayStart = std::int64_t(options.dayStartHour) * 3600 * kMicrosPerSecond;
@@ -974,12 +826,26 @@ int RunBatch(const BatchOptions &options, std::istream &stdIn, std::ostream &std
                             totals = sink(options.totals, totalsFile.get()),
                             hourly = sink(options.hourly, hourlyFile.get());
 
-        Batch batch(options, clock, *out, totals ? &*totals : nullptr, hourly ? &*hourly : nullptr);
+        // Reading and computing here; formatting and writing the rows on a thread of their own.
+        const LineFormat format{reader.delimiter(), options.decimal, options.method.has_value()};
+        Handover<RowLines> writer(kBlocksInFlight, [&](RowLines &lines) {
+            std::string &buffer = out->buffer();
+            buffer += lines.before;
+            for (const RowLines::Row &row : lines.rows) {
+                lines.appendTo(buffer, row, format);
+                out->maybeFlush();
+            }
+            out->maybeFlush();
+            lines.clear();
+        });
+        Batch batch(options, clock, writer, totals ? &*totals : nullptr,
+                    hourly ? &*hourly : nullptr);
         batch.header(reader, inputName);
         while (reader.next())
             if (!reader.blank())
                 batch.add(reader);
         batch.finish();
+        writer.finish();
 
         for (std::optional<Sink> *s : {&out, &totals, &hourly})
             if (*s)
