@@ -7,8 +7,9 @@
 - peak RSS (/usr/bin/time -v) of the factor method on 1 M, 4 M and 16 M rows (goal: flat).
 Each round runs every command once, back to back, so that a ratio compares runs made under the
 same load; the rounds give the spread. The day totals of tarnwell and pandas are compared.
-Usage: goals.py [BUILD_DIR] [ROUNDS] [--no-16m]   (BUILD_DIR a Release build, default
-build-release, with the targets tarnwell_cli, parse_floor and _tarnwell)"""
+Usage: goals.py [BUILD_DIR] [ROUNDS] [--no-16m] [--smoke]   (BUILD_DIR a Release build, default
+build-release, with the targets tarnwell_cli, parse_floor and _tarnwell; --smoke: 100,000 rows
+and no RSS series, to try the script)"""
 import csv, os, re, statistics, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,7 +18,9 @@ from batch import generate  # noqa: E402
 args = [a for a in sys.argv[1:] if not a.startswith("--")]
 build = args[0] if args else "build-release"
 rounds = int(args[1]) if len(args) > 1 else 3
+smoke = "--smoke" in sys.argv
 with_16m = "--no-16m" not in sys.argv
+ROWS = 100_000 if smoke else 4_000_000
 here = os.path.dirname(os.path.abspath(__file__))
 tarnwell = os.path.join(build, "cli", "tarnwell")
 floor = os.path.join(build, "bench", "cli", "parse_floor")
@@ -52,7 +55,7 @@ with tempfile.TemporaryDirectory(dir=os.environ.get("GOALS_TMP")) as tmp:
     with open(gas, "w") as f:
         f.write(GAS)
     path = os.path.join(tmp, "readings-4m.csv")
-    generate(path, 4_000_000)
+    generate(path, ROWS)
     out, days = os.path.join(tmp, "out.csv"), os.path.join(tmp, "days.csv")
     pdays = os.path.join(tmp, "pandas-days.csv")
     commands = {
@@ -83,7 +86,7 @@ with tempfile.TemporaryDirectory(dir=os.environ.get("GOALS_TMP")) as tmp:
                 checks[name] = [float(x) for x in stdout.split()[1::2]]
         print(f"round {r + 1}: " + ", ".join(f"{n} {walls[n][-1]:.2f} s" for n in commands),
               flush=True)
-    print(f"\n4,000,000 rows, wall seconds over {rounds} rounds:")
+    print(f"\n{ROWS:,} rows, wall seconds over {rounds} rounds:")
     for name in commands:
         print(f"  {name:16} {spread(walls[name])} s, peak RSS "
               f"{max(rss[name]) / 1024:.0f} MiB")
@@ -102,6 +105,8 @@ with tempfile.TemporaryDirectory(dir=os.environ.get("GOALS_TMP")) as tmp:
               f"{diffs}")
     os.remove(path)
 
+    if smoke:
+        sys.exit(0)
     print("\npeak RSS of the factor method (-o FILE --totals FILE):")
     for rows in (1_000_000, 4_000_000, 16_000_000) if with_16m else (1_000_000, 4_000_000):
         path = os.path.join(tmp, f"readings-{rows}.csv")
