@@ -10,6 +10,7 @@
 #include "row_lines.h"
 #include "tarnwell.hpp"
 #include "text.h"
+#include "time_line.h"
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
@@ -108,7 +109,10 @@ public:
           totalsSink_(totals), hourlySink_(hourly), delimiter_(','), decimal_(options.decimal),
           added_(options.method ? kAddedColumns.size() : kAddedColumns.size() - 1),
           maxHold_(options.records() ? options.maxHold.value_or(kDefaultMaxHold) : kMicrosPerDay),
-          timeFormat_(options.timeFormat.empty() ? TimeFormat() : TimeFormat(options.timeFormat))
+          timeFormat_(options.timeFormat.empty() ? TimeFormat() : TimeFormat(options.timeFormat)),
+          // Outages last days or weeks; beyond a month the next time is most likely a mistyped
+          // date, whose gap would fill the records with empty days (or hours) for millennia.
+          timeLine_(maxHold_, options.records(), 31 * kMicrosPerDay)
     {
     }
 
@@ -129,7 +133,7 @@ private:
     void runBlock();
     void runMethodBlock();
     void emit(Row &row);
-    void resolvePending(std::int64_t next);
+    void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
     // The pending row's line is complete: hands on what is ready.
@@ -161,7 +165,6 @@ private:
     std::string headerCells_[kColumns.size()];
     std::uint32_t missingBit_[kColumns.size()] = {};
     bool badTimeNoted_ = false;
-    std::size_t gaps_ = 0;
 
     std::size_t fieldCount_ = 0;
     std::array<std::ptrdiff_t, kColumns.size()> index_{};
@@ -195,8 +198,7 @@ private:
     // a temporary file if need be.
     HeldLines held_;
     bool holding_ = false;
-    std::optional<std::int64_t> lastInterval_; // unknown after an interval over a day
-    std::size_t timeLineRows_ = 0;
+    TimeLine timeLine_;
 
     std::size_t rows_ = 0, rejected_ = 0;
     std::string notes_;
@@ -635,27 +637,23 @@ void Batch::handOver()
     }
 }
 
-void Batch::resolvePending(std::int64_t next)
+void Batch::resolvePending(const TimeLine::Interval &interval)
 {
-    const std::int64_t duration = next - pendingTime_;
-    if (duration <= maxHold_) {
-        lastInterval_ = duration;
-        writePending(duration);
+    const std::int64_t next = interval.start + interval.duration;
+    switch (interval.kind) {
+    case TimeLine::Interval::Kind::Held:
+        writePending(interval.duration);
         return;
-    }
-    lastInterval_.reset();
-    // Outages last days or weeks; beyond a month the next time is most likely a mistyped date,
-    // whose gap would fill the records with empty days (or hours) for millennia.
-    constexpr std::int64_t kLongestGap = 31 * kMicrosPerDay;
-    if (options_.records() && duration <= kLongestGap) {
+    case TimeLine::Interval::Kind::Gap:
         // A gap in the data: no volume for it, and its time is counted as such.
-        ++gaps_;
         if (pendingOk_)
             pendingStatus_.replace(0, pendingNoFlow_ ? 7 : 2, "gap");
         else
             addReason(pendingStatus_, "gap");
         record({pendingTime_, next, Interval::Kind::Gap, 0, 0, 0, 0});
-    } else {
+        break;
+    case TimeLine::Interval::Kind::TooLong:
+    case TimeLine::Interval::Kind::Unknown: {
         // Without the records, readings come at least daily; a longer interval is a gap in the
         // data or a mistyped date (one digit of the year gives millennia of volume), so the row
         // is not held over it.
@@ -672,6 +670,8 @@ void Batch::resolvePending(std::int64_t next)
         } else {
             addReason(pendingStatus_, reason);
         }
+        break;
+    }
     }
     writePendingWithoutVolume();
 }
@@ -700,9 +700,8 @@ void Batch::emit(Row &row)
             out.append("ok").append(row.warnings);
     };
     if (row.onTimeLine) {
-        if (pending_)
-            resolvePending(row.time);
-        ++timeLineRows_;
+        if (const std::optional<TimeLine::Interval> before = timeLine_.add(row.time))
+            resolvePending(*before);
         countRow(row, !ok);
         pending_ = true;
         pendingTime_ = row.time;
@@ -739,15 +738,15 @@ void Batch::emit(Row &row)
 void Batch::finish()
 {
     runBlock();
-    if (pending_) {
-        // The last row holds as long as the one before it; alone, or after a gap, its interval
-        // is unknown.
-        if (lastInterval_)
-            writePending(*lastInterval_);
-        else {
+    // The last row holds as long as the one before it; alone, or after a gap, its interval is
+    // unknown.
+    if (const std::optional<TimeLine::Interval> last = timeLine_.finish()) {
+        if (last->kind == TimeLine::Interval::Kind::Held) {
+            writePending(last->duration);
+        } else {
             writePendingWithoutVolume();
             if (pendingOk_)
-                notes_ += timeLineRows_ == 1
+                notes_ += timeLine_.readings() == 1
                               ? "tarnwell: only one row has a time on the time line, so no "
                                 "interval and no volume can be measured\n"
                           : options_.records()
@@ -759,10 +758,11 @@ void Batch::finish()
     }
     if (!haveLastTime_ && rows_ > 0)
         notes_ += "tarnwell: no row has a good time, so there are no volumes\n";
-    if (gaps_ > 0)
+    if (timeLine_.gaps() > 0)
         notes_ += fmt::format("tarnwell: {} interval{} longer than the longest hold ({} s) got "
                               "no volume (status gap; see --max-hold)\n",
-                              gaps_, gaps_ == 1 ? "" : "s", maxHold_ / kMicrosPerSecond);
+                              timeLine_.gaps(), timeLine_.gaps() == 1 ? "" : "s",
+                              maxHold_ / kMicrosPerSecond);
     if (totals_)
         totals_->finish();
     if (hourly_)
