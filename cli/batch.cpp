@@ -7,6 +7,7 @@
 #include "output_stream.h"
 #include "reading.h"
 #include "records.h"
+#include "row_flows.h"
 #include "row_lines.h"
 #include "tarnwell.hpp"
 #include "text.h"
@@ -77,20 +78,16 @@ std::string lower(std::string_view s)
 
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
-struct Row
+// A row of the block: where its record is, its place on the time line, and what the flow
+// methods take and give.
+struct Row : FlowRow
 {
     std::size_t rawOffset = 0, rawSize = 0;
     std::size_t pad = 0; // fields missing at the end of the record
     bool onTimeLine = false;
     std::int64_t time = 0;
-    std::string reasons;       // empty: the row's numbers are good
-    std::string warnings;      // ";warn=code" for each warning of a good row
-    bool noFlow = false;       // a shut-in meter: zero differential, nothing else wrong
-    std::uint32_t missing = 0; // bit c: column c holds no value
+    std::uint32_t missing = 0;                              // bit c: column c holds no value
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
-    FlowInputs in; // with today's methods: bore and pipe (in), psia or psig, inH2O60, degF
-    double flow = std::numeric_limits<double>::quiet_NaN();
-    double energy = std::numeric_limits<double>::quiet_NaN(); // MMBtu/d, today's methods only
 };
 
 void addReason(std::string &reasons, std::string_view reason)
@@ -110,6 +107,7 @@ public:
           added_(options.method ? kAddedColumns.size() : kAddedColumns.size() - 1),
           maxHold_(options.records() ? options.maxHold.value_or(kDefaultMaxHold) : kMicrosPerDay),
           timeFormat_(options.timeFormat.empty() ? TimeFormat() : TimeFormat(options.timeFormat)),
+          factorFlows_(options.base),
           // Outages last days or weeks; beyond a month the next time is most likely a mistyped
           // date, whose gap would fill the records with empty days (or hours) for millennia.
           timeLine_(maxHold_, options.records(), 31 * kMicrosPerDay)
@@ -131,7 +129,6 @@ public:
 
 private:
     void runBlock();
-    void runMethodBlock();
     void emit(Row &row);
     void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
@@ -176,11 +173,7 @@ private:
     std::vector<Row> block_;
     std::size_t blockUsed_ = 0;
     std::string arena_; // the raw records of the block
-    // The engine's block: one array per input that varies from row to row.
-    std::array<std::vector<double>, kColumns.size()> engineColumns_;
-    std::vector<std::size_t> engineIndex_;
-    std::vector<double> flows_;
-    std::vector<unsigned char> failed_;
+    FactorFlows factorFlows_;
 
     bool haveLastTime_ = false;
     std::int64_t lastTime_ = 0;
@@ -390,151 +383,13 @@ void Batch::add(const CsvReader &reader)
         runBlock();
 }
 
-// Today's methods over the block: the library reads the rows in place, one row apart.
-void Batch::runMethodBlock()
-{
-    const BatchMethod &m = *options_.method;
-    const tarnwell::GasMethod gasMethod =
-        m.gas->HasComposition() ? tarnwell::GasMethod::Detail : tarnwell::GasMethod::Gross;
-    if (blockUsed_ > 0) {
-        constexpr auto stride = std::ptrdiff_t(sizeof(Row));
-        const auto column = [&](double FlowInputs::*field) {
-            return tarnwell_method_column{&(block_[0].in.*field), stride};
-        };
-        const auto repeat = [](const double &v) { return tarnwell_method_column{&v, 0}; };
-        const tarnwell_orifice_reading &r = m.meter;
-        tarnwell_orifice_columns in{};
-        in.size = sizeof in;
-        in.standard = r.standard;
-        in.taps = r.taps;
-        in.static_tap = r.static_tap;
-        in.pressure_is_gauge = m.pressureUnit.gauge;
-        in.bore = column(&FlowInputs::Plate);
-        in.pipe = column(&FlowInputs::Meter);
-        in.bore_expansion = repeat(r.bore_expansion);
-        in.pipe_expansion = repeat(r.pipe_expansion);
-        in.differential = column(&FlowInputs::Difference);
-        in.pressure = column(&FlowInputs::Pressure);
-        in.atmospheric_pressure = repeat(r.atmospheric_pressure);
-        in.temperature = column(&FlowInputs::Temp);
-        in.base_temperature = repeat(r.base_temperature);
-        in.base_pressure = repeat(r.base_pressure);
-        in.isentropic_exponent = repeat(r.isentropic_exponent);
-        in.viscosity = repeat(r.viscosity);
-        tarnwell_orifice_outputs out{};
-        out.size = sizeof out;
-        out.volume_flow = {&block_[0].flow, stride};
-        out.energy_flow = {&block_[0].energy, stride};
-        tarnwell::methods_detail::Check(
-            tarnwell_orifice_flow_many(m.gas->get(), tarnwell_gas_method(gasMethod),
-                                       tarnwell_aga8_range(m.range), &in, blockUsed_, &out));
-    }
-    for (std::size_t i = 0; i < blockUsed_; ++i) {
-        Row &row = block_[i];
-        if (!row.reasons.empty())
-            continue;
-        if (!std::isnan(row.flow)) {
-            // A meter shut in, as the factor method has it.
-            row.noFlow = row.in.Difference == 0 && row.flow == 0;
-            continue;
-        }
-        // An error stands: the reading once more, alone, for its findings' codes.
-        tarnwell_orifice_reading reading = m.meter;
-        reading.bore = row.in.Plate;
-        reading.pipe = row.in.Meter;
-        reading.differential = row.in.Difference;
-        reading.pressure = row.in.Pressure;
-        reading.pressure_is_gauge = m.pressureUnit.gauge;
-        reading.temperature = row.in.Temp;
-        for (const tarnwell::MethodFinding &f :
-             tarnwell::OrificeFlow(*m.gas, reading, gasMethod, m.range).findings)
-            if (f.error)
-                addReason(row.reasons, f.code);
-        if (row.reasons.empty())
-            addReason(row.reasons, "flow-rate-failed");
-    }
-    for (std::size_t i = 0; i < blockUsed_; ++i)
-        emit(block_[i]);
-    blockUsed_ = 0;
-    arena_.clear();
-    handOver();
-}
-
 void Batch::runBlock()
 {
-    if (options_.method) {
-        runMethodBlock();
-        return;
-    }
-    // Only rows with good times and numbers reach the library.
-    for (auto &column : engineColumns_)
-        column.clear();
-    engineIndex_.clear();
-    for (std::size_t i = 0; i < blockUsed_; ++i) {
-        Row &row = block_[i];
-        if (!row.reasons.empty())
-            continue;
-        std::array<tarnwell_finding_code, 48> findings;
-        const std::size_t count =
-            std::min(InputCodes(row.in, findings.data(), findings.size()), findings.size());
-        if (count > 0 && findings[0].severity == TARNWELL_SEVERITY_ERROR) {
-            // A zero differential alone is a meter shut in: no flow, and nothing wrong.
-            bool shutIn = row.in.Difference == 0;
-            for (std::size_t k = 0; k < count; ++k)
-                if (findings[k].severity == TARNWELL_SEVERITY_ERROR) {
-                    addReason(row.reasons, findings[k].code);
-                    shutIn &= std::string_view(findings[k].code) == "differential-not-positive";
-                }
-            if (shutIn) {
-                row.reasons.clear();
-                row.noFlow = true;
-                row.flow = 0;
-            }
-            continue;
-        }
-        for (std::size_t k = 0; k < count; ++k)
-            row.warnings.append(";warn=").append(findings[k].code);
-        for (std::size_t c = Pressure; c < kColumns.size(); ++c)
-            engineColumns_[c].push_back(row.in.*kColumns[c].field);
-        engineIndex_.push_back(i);
-    }
-    const std::size_t n = engineIndex_.size();
-    flows_.resize(n);
-    failed_.resize(n);
-    if (n > 0) {
-        const FlowInputs &base = options_.base;
-        const auto column = [&](ColumnId c) { return FlowColumn::Of(engineColumns_[c].data()); };
-        FlowBatchInputs in;
-        in.Temp = column(Temperature);
-        in.Tb = FlowColumn::Repeat(base.Tb);
-        in.Pb = FlowColumn::Repeat(base.Pb);
-        in.Plate = column(Bore);
-        in.Meter = column(Meter);
-        in.SpecGravity = column(Gravity);
-        in.Lat = FlowColumn::Repeat(base.Lat);
-        in.Elev = FlowColumn::Repeat(base.Elev);
-        in.Pressure = column(Pressure);
-        in.Difference = column(Differential);
-        ComputeFlows(in, n, flows_.data(), failed_.data());
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-        Row &row = block_[engineIndex_[j]];
-        if (failed_[j] == TARNWELL_ROW_OK) {
-            row.flow = flows_[j];
-            continue;
-        }
-        // The row's input errors (codes only: no message is built for a rejected row), or else
-        // the steps that failed.
-        std::array<const char *, 32> codes;
-        if (const std::size_t n = InputErrorCodes(row.in, codes.data(), codes.size()); n > 0) {
-            for (std::size_t k = 0; k < std::min(n, codes.size()); ++k)
-                addReason(row.reasons, codes[k]);
-            continue;
-        }
-        const std::string steps =
-            DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
-        addReason(row.reasons, steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
-    }
+    const FlowRows rows(std::span<Row>(block_.data(), blockUsed_));
+    if (options_.method)
+        RunMethodFlows(rows, *options_.method);
+    else
+        factorFlows_.run(rows);
     for (std::size_t i = 0; i < blockUsed_; ++i)
         emit(block_[i]);
     blockUsed_ = 0;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "method_units.h"
 #include "reading.h"
+#include "row_flows.h"
 #include "tarnwell.hpp"
-#include "tarnwell_methods.hpp"
 #include "units.h"
 
 #include <cstdint>
@@ -11,19 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Flow by today's methods instead of the factor method.
-struct BatchMethod
-{
-    // The standard and the meter's choices and numbers; the six readings come from the rows
-    // (bore and pipe from the options or columns, in inches at 68 degF).
-    tarnwell_orifice_reading meter = tarnwell::OrificeReading();
-    std::optional<tarnwell::Gas> gas;
-    tarnwell::Aga8Range range = tarnwell::Aga8Range::Normal;
-    // The columns' units.
-    MethodUnitScale pressureUnit{1, 0, true}, differentialUnit{1, 0, false},
-        temperatureUnit{1, 0, false};
-};
 
 struct BatchOptions
 {
