@@ -9,7 +9,7 @@ Usage: batch.py [BUILD_DIR] [RUNS]   (BUILD_DIR a Release build, default build-r
        differential 0 (the meter shut in), for the rows the range checks reject. Instructions:
          valgrind --tool=callgrind --callgrind-out-file=/dev/null build/cli/tarnwell batch FILE \
              --meter 4.026 --bore 2 --gravity 0.65 -o out.csv     (the "Collected" line)"""
-import json, os, random, re, statistics, subprocess, sys, tempfile
+import datetime, json, os, random, re, statistics, subprocess, sys, tempfile
 
 TARGET = 6.0
 
@@ -18,17 +18,18 @@ def generate(path, rows, shut_in=False):
     """Readings a second apart over a range of pressures, differentials and temperatures."""
     rnd = random.Random(rows)
     day = 86400
+    start = datetime.date(2024, 1, 1)
     with open(path, "w") as f:
         f.write("time,pressure,differential,temperature\n")
         chunk = []
         for i in range(rows):
             d, s = divmod(i, day)
-            # 2024-01-01 plus d days (at most 46 for 4 M rows: January and February)
-            month, mday = (1, d + 1) if d < 31 else (2, d - 30)
+            # 2024-01-01 plus d days (46 for 4 M rows, 185 for 16 M)
+            date = start + datetime.timedelta(days=d)
             pressure, differential = rnd.uniform(50, 500), rnd.uniform(1, 20)
             if shut_in and i % 3 == 2:
                 differential = 0.0
-            chunk.append(f"2024-{month:02d}-{mday:02d} {s // 3600:02d}:{s // 60 % 60:02d}:"
+            chunk.append(f"{date.isoformat()} {s // 3600:02d}:{s // 60 % 60:02d}:"
                          f"{s % 60:02d},{pressure:.2f},{differential:.3f},"
                          f"{rnd.uniform(20, 100):.1f}\n")
             if len(chunk) == 100000:
