@@ -86,6 +86,8 @@ private:
     void restoreBounds(const SettingsStore &store);
     void restoreSettings(const SettingsStore &store);
     void saveSettings(SettingsStore &store);
+    // The comparison with today's method, in the store's section of its own.
+    void restoreCompare(const SettingsStore &store);
 
     void cmdClose_Click();
     void cmdAbout_Click();

@@ -450,7 +450,7 @@ private slots:
     {
         fx.start();
         const QStringList items{"mnuCopyCalculation", "mnuPrintCalculation",
-                                "mnuSaveCalculationPdf"};
+                                "mnuSaveCalculationPdf", "", "mnuGasAndMeterColumn"};
         auto *menu = fx.window->findChild<QMenu *>("mnuCalculation");
         QVERIFY(menu);
         QStringList texts, keys;
@@ -458,9 +458,10 @@ private slots:
             texts << a->text();
             keys << a->shortcut().toString();
         }
-        QCOMPARE(texts, (QStringList{"Copy calculation", "Print calculation sheet\u2026",
-                                     "Save calculation sheet as PDF\u2026"}));
-        QCOMPARE(keys, (QStringList{"Ctrl+Shift+C", "Ctrl+P", "Ctrl+Shift+S"}));
+        QCOMPARE(texts,
+                 (QStringList{"Copy calculation", "Print calculation sheet\u2026",
+                              "Save calculation sheet as PDF\u2026", "", "Gas and meter\u2026"}));
+        QCOMPARE(keys, (QStringList{"Ctrl+Shift+C", "Ctrl+P", "Ctrl+Shift+S", "", ""}));
 
         // A right click on any frame of the column or on what shows in it, or the menu key
         // on an option button.
@@ -482,7 +483,7 @@ private slots:
         contextMenu(fx.child("txtFr"));
         QCOMPARE(fx.dialogs.menusOpened, QStringList(3, "mnuCalculationEdit"));
         for (const QStringList &opened : fx.dialogs.menuItems)
-            QCOMPARE(opened.mid(opened.size() - 3), items);
+            QCOMPARE(opened.mid(opened.size() - items.size()), items);
         for (const QStringList &texts : fx.dialogs.menuTexts)
             QCOMPARE(texts.filter(QRegularExpression("^&?Paste")).size(), 1);
 
