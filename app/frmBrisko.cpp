@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -375,31 +376,51 @@ void frmBrisko::restoreSettings(const SettingsStore &store)
     ComboPlate->setEditText(QStringLiteral("0.0625"));
     ComboMeter->setEditText(QStringLiteral("2.067"));
 
+    restoreInputs([&](Setting setting) { return store.read(setting); });
+}
+
+void frmBrisko::restoreInputs(const std::function<QString(Setting)> &text,
+                              const std::function<void(Setting, const QString &)> &rejected)
+{
+    // One row is one step. A row that fails keeps its target as it was; when the caller is told
+    // of it, the row takes the key's default instead, so what it shows is never a leftover.
+    const auto row = [&](Setting setting, const std::function<void(const QString &)> &assign) {
+        const QString value = text(setting);
+        if (runStep([&] { assign(value); }) || !rejected)
+            return;
+        rejected(setting, value);
+        runStep([&] { assign(QString::fromLatin1(settingKey(setting).defaultText)); });
+    };
+
     // The texts, verbatim; fields run their change handling.
     for (const auto &[combo, setting] : storedCombos())
-        runStep([&] { combo->setEditText(store.read(setting)); });
+        row(setting, [&](const QString &t) { combo->setEditText(t); });
     for (const auto &[field, setting] : storedFields())
-        runStep([&] { field->setText(store.read(setting)); });
+        row(setting, [&](const QString &t) { field->setText(t); });
 
     // Each gauge's caption, scale and needle, the scale before the needle.
-    const auto number = [&](Setting setting) {
-        const auto value = SettingsStore::parseNumber(store.read(setting));
+    const auto number = [](const QString &t) {
+        const auto value = SettingsStore::parseNumber(t);
         require(value.has_value());
         return *value;
     };
     for (const GaugeSettings &gauge : kGaugeSettings) {
         selectSlot(*AGauge_, gauge.slot);
-        runStep([&] { AGauge_->setCaption(store.read(gauge.caption)); });
-        runStep([&] { require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Min, number(gauge.min))); });
-        runStep([&] { require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Max, number(gauge.max))); });
-        runStep([&] { require(AGauge_->setNeedleValue(number(gauge.needle))); });
+        row(gauge.caption, [&](const QString &t) { AGauge_->setCaption(t); });
+        row(gauge.min, [&](const QString &t) {
+            require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Min, number(t)));
+        });
+        row(gauge.max, [&](const QString &t) {
+            require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Max, number(t)));
+        });
+        row(gauge.needle, [&](const QString &t) { require(AGauge_->setNeedleValue(number(t))); });
     }
 
     // The presets; a selected one runs its click handling.
     bool presetRecalculated = false;
     for (const auto &[button, setting] : storedPresets())
-        runStep([&] {
-            const auto on = SettingsStore::parseBoolean(store.read(setting));
+        row(setting, [&](const QString &t) {
+            const auto on = SettingsStore::parseBoolean(t);
             require(on.has_value());
             if (*on && !button->isChecked())
                 presetRecalculated = true;
@@ -410,6 +431,28 @@ void frmBrisko::restoreSettings(const SettingsStore &store)
     // and the flow needle would show its stored value instead of the flow of the inputs.
     if (!presetRecalculated)
         UpdateFlowNeedle();
+}
+
+void frmBrisko::applyInputs(const std::function<QString(Setting)> &text,
+                            const std::function<void(Setting, const QString &)> &rejected,
+                            const std::function<void()> &alsoApply)
+{
+    // Every change handler would recalculate with half the inputs in place: hold them, and
+    // recalculate once with all of them.
+    {
+        ++recalculationHeld_;
+        const auto release = qScopeGuard([this] { --recalculationHeld_; });
+        restoreInputs(text, rejected);
+        if (alsoApply)
+            alsoApply();
+    }
+    UpdateFlowNeedle();
+}
+
+void frmBrisko::UpdateFlowNeedle()
+{
+    if (recalculationHeld_ == 0)
+        panel_->UpdateFlowNeedle();
 }
 
 int frmBrisko::storedPixels(const QString &text) const
@@ -456,25 +499,29 @@ void frmBrisko::saveSettings(SettingsStore &store)
     for (const auto &[setting, pixels] : bounds)
         store.write(setting, SettingsStore::formatNumber(pixels * tpp, SettingKind::Single));
 
+    saveInputs([&](Setting setting, const QString &text) { store.write(setting, text); });
+}
+
+void frmBrisko::saveInputs(const std::function<void(Setting, const QString &)> &write) const
+{
     for (const auto &[combo, setting] : storedCombos())
-        store.write(setting, combo->currentText());
+        write(setting, combo->currentText());
     for (const auto &[field, setting] : storedFields())
-        store.write(setting, field->text());
+        write(setting, field->text());
 
     for (const GaugeSettings &gauge : kGaugeSettings) {
         if (!selectSlot(*AGauge_, gauge.slot))
             continue; // the values read would belong to another gauge
-        store.write(gauge.caption, AGauge_->caption());
+        write(gauge.caption, AGauge_->caption());
         const std::pair<Setting, double> numbers[] = {{gauge.min, AGauge_->scaleMin()},
                                                       {gauge.max, AGauge_->scaleMax()},
                                                       {gauge.needle, AGauge_->needleValue()}};
         for (const auto &[setting, value] : numbers)
-            store.write(setting, SettingsStore::formatNumber(value, SettingKind::Number));
+            write(setting, SettingsStore::formatNumber(value, SettingKind::Number));
     }
 
     for (const auto &[button, setting] : storedPresets())
-        store.write(setting,
-                    button->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+        write(setting, button->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void frmBrisko::cmdClose_Click()
