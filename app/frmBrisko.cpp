@@ -11,6 +11,7 @@
 #include "NumberText.h"
 #include "SettingsStore.h"
 #include "SheetCommands.h"
+#include "Station.h"
 #include "Steps.h"
 #include "WindowBounds.h"
 
@@ -92,6 +93,7 @@ frmBrisko::frmBrisko(Dialogs &dialogs, QWidget *parent) : QWidget(parent), dialo
     new FindingsView(*panel_, AGauge_, fields_);
     sheet_ = new SheetCommands(this, *panel_, fields_, dialogs_, {fInput, fIntermediate, fOutput});
     new FlowSolvers(this, *panel_, AGauge_, ComboPlate, dialogs_);
+    new StationCommands(*this, *sheet_, dialogs_);
 
     settle_ = new QTimer(this);
     settle_->setInterval(kSettleIntervalMs);

@@ -41,10 +41,17 @@ public:
         Row engine;
     };
 
+    // The station the inputs belong to, when one was saved or opened, and who calculated.
+    struct Station
+    {
+        QString name, meterId, user;
+    };
+
     // The sheet of c. The inputs and factors carry the window's own long names: the tooltips
     // of the tag labels of fields' boxes.
-    // Numbers follow the user's locale, as in the window.
-    CalculationSheet(const Calculation &c, const PanelFields &fields);
+    // Numbers follow the user's locale, as in the window. Without a station's name the header
+    // names no station and no user.
+    CalculationSheet(const Calculation &c, const PanelFields &fields, const Station &station = {});
 
     static QString programName();
 

@@ -454,10 +454,11 @@ private slots:
         auto *menu = fx.window->findChild<QMenu *>("mnuCalculation");
         QVERIFY(menu);
         QStringList texts, keys;
-        for (QAction *a : menu->actions()) {
-            texts << a->text();
-            keys << a->shortcut().toString();
-        }
+        for (QAction *a : menu->actions())
+            if (items.contains(a->objectName())) {
+                texts << a->text();
+                keys << a->shortcut().toString();
+            }
         QCOMPARE(texts, (QStringList{"Copy calculation", "Print calculation sheet\u2026",
                                      "Save calculation sheet as PDF\u2026"}));
         QCOMPARE(keys, (QStringList{"Ctrl+Shift+C", "Ctrl+P", "Ctrl+Shift+S"}));
@@ -481,8 +482,11 @@ private slots:
         contextMenu(fx.child<QComboBox>("ComboPlate")->lineEdit());
         contextMenu(fx.child("txtFr"));
         QCOMPARE(fx.dialogs.menusOpened, QStringList(3, "mnuCalculationEdit"));
-        for (const QStringList &opened : fx.dialogs.menuItems)
-            QCOMPARE(opened.mid(opened.size() - 3), items);
+        for (const QStringList &opened : fx.dialogs.menuItems) {
+            const qsizetype first = opened.indexOf(items[0]);
+            QVERIFY(first > 0 && opened.contains("mnuSaveStation"));
+            QCOMPARE(opened.mid(first, 3), items);
+        }
         for (const QStringList &texts : fx.dialogs.menuTexts)
             QCOMPARE(texts.filter(QRegularExpression("^&?Paste")).size(), 1);
 
