@@ -426,7 +426,13 @@ void frmBrisko::restoreInputs(const std::function<QString(Setting)> &text,
             require(on.has_value());
             if (*on && !button->isChecked())
                 presetRecalculated = true;
+            // An exclusive group keeps its checked button on setChecked(false); at the start
+            // none is checked, but a station may be opened over a selected preset.
+            const bool exclusive = presets_->exclusive();
+            if (!*on)
+                presets_->setExclusive(false);
             button->setChecked(*on);
+            presets_->setExclusive(exclusive);
         });
 
     // Without a restored preset nothing has recalculated since the gauges were restored,
