@@ -169,7 +169,8 @@ QString StationFolder::write(const Station &station, const QString &filePath) co
     return writeAtomically(filePath, file.toBytes());
 }
 
-std::optional<Station> StationFolder::read(const QString &filePath, QStringList *problems,
+std::optional<Station> StationFolder::read(const QString &filePath,
+                                           std::map<Setting, QString> *rejected,
                                            QString *error) const
 {
     const auto data = SettingsStore::readTextFile(filePath, error);
@@ -189,7 +190,7 @@ std::optional<Station> StationFolder::read(const QString &filePath, QStringList 
             file.value(kSettingsSection, key).value_or(QString::fromLatin1(k.defaultText));
         // A caption that names no unit would have the dial's numbers read in its first unit.
         if (const auto dial = captionDial(k.setting); dial && !DialUnits::find(*dial, text)) {
-            problems->append(QStringLiteral("%1 = \"%2\"").arg(key, text));
+            (*rejected)[k.setting] = text;
             text = QString::fromLatin1(k.defaultText);
         }
         station.inputs[k.setting] = text;
@@ -229,8 +230,8 @@ void StationCommands::saveStation()
     if (replacing) {
         // The name stored in the file: on a file system that ignores letter case it may differ.
         QString stored = name, ignored;
-        QStringList problems;
-        if (const auto old = folder_.read(path, &problems, &ignored))
+        std::map<Setting, QString> rejected;
+        if (const auto old = folder_.read(path, &rejected, &ignored))
             stored = old->name;
         if (!dialogs_.question(
                 &window_,
@@ -281,9 +282,9 @@ void StationCommands::openStation()
         return;
 
     const QString path = entries[index].filePath;
-    QStringList problems;
+    std::map<Setting, QString> rejected; // in the key table's order
     QString error;
-    const auto station = folder_.read(path, &problems, &error);
+    const auto station = folder_.read(path, &rejected, &error);
     if (!station) {
         dialogs_.criticalMessage(&window_,
                                  QStringLiteral("The station file %1 could not be read: %2.")
@@ -298,11 +299,12 @@ void StationCommands::openStation()
                        ? it->second
                        : QString::fromLatin1(settingKey(setting).defaultText);
         },
-        [&](Setting setting, const QString &text) {
-            problems.append(QStringLiteral("%1 = \"%2\"")
-                                .arg(QString::fromLatin1(settingKey(setting).key), text));
-        });
+        [&](Setting setting, const QString &text) { rejected[setting] = text; });
     sheet_.setStation(station->name, station->meterId);
+    QStringList problems;
+    for (const auto &[setting, text] : rejected)
+        problems << QStringLiteral("%1 = \"%2\"")
+                        .arg(QString::fromLatin1(settingKey(setting).key), text);
     if (!problems.isEmpty())
         dialogs_.warningMessage(
             &window_,

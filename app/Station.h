@@ -57,8 +57,8 @@ public:
     QString write(const Station &station, const QString &filePath) const;
     // The station in filePath, or nothing with *error saying why it cannot be read. Keys that
     // are missing take their defaults; a gauge's caption that names no unit of its dial takes
-    // its default, with a line for *problems naming the key and the value.
-    std::optional<Station> read(const QString &filePath, QStringList *problems,
+    // its default, and *rejected gets the setting with the text it held.
+    std::optional<Station> read(const QString &filePath, std::map<Setting, QString> *rejected,
                                 QString *error) const;
 
 private:

@@ -325,6 +325,10 @@ private slots:
               "DifCaption = \"Kelvin\"", "Sweet = \"maybe\""})
             QVERIFY2(m.text.contains(named), qPrintable(named + ("\n" + m.text)));
         QVERIFY(!m.text.contains("Tb ="));
+        // In the order of the keys, wherever the value was found wanting.
+        QVERIFY(m.text.indexOf("TempMin") < m.text.indexOf("USNeedle") &&
+                m.text.indexOf("USNeedle") < m.text.indexOf("DifCaption") &&
+                m.text.indexOf("DifCaption") < m.text.indexOf("Sweet ="));
         QCOMPARE(fx.text("txtTb"), QString("61"));
         QCOMPARE(fx.scale(0), std::make_pair(0.0, 150.0));
         QCOMPARE(fx.needle(0), 55.0);
