@@ -196,6 +196,26 @@ QRectF AGauge::dialRect(int slot) const
             2 * dial.radius};
 }
 
+void AGauge::setCompareNeedle(int slot, std::optional<double> value)
+{
+    if (isSlot(slot))
+        dials_[slot]->setCompareNeedle(value);
+}
+
+void AGauge::setCompareReadout(int slot, const QStringList &lines)
+{
+    if (isSlot(slot))
+        dials_[slot]->setCompareReadout(lines);
+}
+
+QRectF AGauge::compareReadoutRect(int slot) const
+{
+    if (!isSlot(slot))
+        return {};
+    const QRectF rect = dials_[slot]->compareReadoutRect();
+    return rect.isEmpty() ? QRectF() : rect.translated(dials_[slot]->pos());
+}
+
 bool AGauge::setFocusedDial(int slot)
 {
     if (!isSlot(slot))

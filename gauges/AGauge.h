@@ -72,6 +72,13 @@ public:
     // The same on slot's own scale; NaN for a slot out of range.
     double valueFromAngle(int slot, double angleDegrees) const;
 
+    // slot's second needle and second readout (Dial::setCompareNeedle, setCompareReadout): for
+    // a second method beside the first. Writes raise no event; a bad slot changes nothing.
+    void setCompareNeedle(int slot, std::optional<double> value);
+    void setCompareReadout(int slot, const QStringList &lines);
+    // Where slot's second readout is, in this widget's pixels; empty when not shown.
+    QRectF compareReadoutRect(int slot) const;
+
     // The square holding slot's dial (bezel included), widget pixels; empty for a bad slot or a
     // quarter too small to draw in.
     QRectF dialRect(int slot) const;

@@ -1,6 +1,7 @@
 #include "Dial.h"
 
 #include "GaugeScale.h"
+#include "ScaleDraw.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,7 +59,7 @@ void Dial::setScale(double min, double max)
         return;
     min_ = min;
     max_ = max;
-    faceChanged();
+    faceChanged(); // the whole dial, the second needle's new angle included
 }
 
 void Dial::setCaption(const QString &caption)
@@ -94,6 +95,56 @@ void Dial::setFocusRing(bool shown)
     faceChanged();
 }
 
+void Dial::setCompareNeedle(std::optional<double> value)
+{
+    if (value && !std::isfinite(*value))
+        value.reset();
+    if (value == compare_)
+        return;
+    QRegion dirty;
+    const auto needleAt = [&](const std::optional<double> &v) {
+        if (v && geometry_.drawable())
+            dirty += GaugePainter::compareNeedleBounds(geometry_,
+                                                       GaugeScale::needleAngle(*v, min_, max_))
+                         .toAlignedRect();
+    };
+    needleAt(compare_);
+    compare_ = value;
+    needleAt(compare_);
+    update(dirty);
+}
+
+void Dial::setCompareReadout(const QStringList &lines)
+{
+    QStringList kept = lines.mid(0, 2);
+    while (!kept.isEmpty() && kept.last().isEmpty())
+        kept.removeLast();
+    if (kept == compareLines_)
+        return;
+    const bool wasShown = !compareLines_.isEmpty();
+    const QRect before = compareReadoutRect().toAlignedRect();
+    compareLines_ = kept;
+    // The output mark makes room for it: the face changes only when it comes or goes.
+    if (output_ && wasShown != !compareLines_.isEmpty())
+        faceChanged();
+    else
+        update(QRegion(before.adjusted(-2, -2, 2, 2)) +
+               compareReadoutRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+QRectF Dial::compareReadoutRect() const
+{
+    return compareLayout(geometry_, face()).box;
+}
+
+GaugePainter::CompareReadout Dial::compareLayout(const GaugePainter::DialGeometry &dial,
+                                                 const GaugePainter::Face &text) const
+{
+    if (compareLines_.isEmpty())
+        return {};
+    return GaugePainter::placeCompareReadout(dial, text, compareLines_, this);
+}
+
 void Dial::setDialGeometry(const GaugePainter::DialGeometry &geometry)
 {
     if (geometry.cell == geometry_.cell && geometry.centre == geometry_.centre &&
@@ -124,6 +175,7 @@ GaugePainter::Face Dial::face() const
         GaugePainter::fontPixels(FontRole::ScaleNumbers, scalePoints_, dpi, geometry_.radius);
     f.textPx =
         GaugePainter::fontPixels(FontRole::CaptionAndReadout, textPoints_, dpi, geometry_.radius);
+    f.compareShown = !compareLines_.isEmpty();
     return f;
 }
 
@@ -138,6 +190,7 @@ bool Dial::beyondScale() const
 }
 
 // Repaints only what the move changes: the needle where it was, where it is, and the readout.
+// The second needle's place on the scale stays.
 void Dial::moveNeedle(double value)
 {
     if (value == value_)
@@ -276,6 +329,17 @@ void Dial::paintArea(QPainter &painter, const QRect &area)
         return;
     if (dial.readoutRect().toAlignedRect().intersects(area))
         GaugePainter::paintReadout(painter, dial, text, value_, decimals_, beyondScale());
+    if (!compareLines_.isEmpty()) {
+        const GaugePainter::CompareReadout readout = compareLayout(dial, text);
+        if (readout.box.toAlignedRect().adjusted(-2, -2, 2, 2).intersects(area))
+            GaugePainter::paintCompareReadout(painter, readout);
+    }
+    // The second needle under the first.
+    if (compare_) {
+        const double angle = GaugeScale::needleAngle(*compare_, min_, max_);
+        if (GaugePainter::compareNeedleBounds(dial, angle).toAlignedRect().intersects(area))
+            GaugePainter::paintCompareNeedle(painter, dial, angle);
+    }
     const double angle = needleAngle();
     if (GaugePainter::needleBounds(dial, angle, output_).toAlignedRect().intersects(area)) {
         if (cacheEnabled_)

@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 // One instrument gauge: its needle value, scale, caption and readout decimals, the user's drag
 // and key steps, and its picture. The face (case, scale, caption, focus ring) is kept in a
@@ -41,6 +43,17 @@ public:
     void setFontPoints(double scalePoints, double textPoints);
     // The ring of the dial the keys act on, while the control has focus.
     void setFocusRing(bool shown);
+
+    // A second needle, in the scale's unit, in a colour of its own; beyond the scale it rests at
+    // an end stop as the first does. Nothing (or a value that is not finite): not drawn.
+    void setCompareNeedle(std::optional<double> value);
+    std::optional<double> compareNeedle() const { return compare_; }
+    // A second, smaller readout under the first: its first two lines (empty lines at the end
+    // dropped); none: not shown.
+    void setCompareReadout(const QStringList &lines);
+    QStringList compareReadout() const { return compareLines_; }
+    // Where the second readout's text is, in this widget's pixels; empty when not shown.
+    QRectF compareReadoutRect() const;
 
     // Where the dial sits in this widget (bezel radius, centre, its quarter of the control).
     void setDialGeometry(const GaugePainter::DialGeometry &geometry);
@@ -89,6 +102,8 @@ private:
     GaugePainter::Face face() const;
     double needleAngle() const;
     bool beyondScale() const;
+    GaugePainter::CompareReadout compareLayout(const GaugePainter::DialGeometry &dial,
+                                               const GaugePainter::Face &text) const;
     void moveNeedle(double value);
     void faceChanged();
     void paintArea(QPainter &painter, const QRect &area);
@@ -103,6 +118,8 @@ private:
     double scalePoints_ = 8.25, textPoints_ = 12.0;
     bool ring_ = false;
     GaugePainter::DialGeometry geometry_;
+    std::optional<double> compare_;
+    QStringList compareLines_;
 
     bool cacheEnabled_ = true;
     QPixmap face_;                // null when out of date

@@ -29,6 +29,12 @@ inline constexpr QRgb InputNeedleDark = 0xff8c2410;
 inline constexpr QRgb OutputNeedle = 0xff24272c;
 inline constexpr QRgb OutputNeedleDark = 0xff141619;
 inline constexpr QRgb NeedleShadow = qRgba(0, 0, 0, 55);
+// The second needle and its readout: a blue apart from the red and the black needles in hue and
+// in lightness (so also without colour vision), dark enough to read as text on the white face.
+inline constexpr QRgb CompareNeedle = 0xff1f63d0;
+inline constexpr QRgb CompareNeedleDark = 0xff143f86;
+inline constexpr QRgb CompareNeedleShadow = qRgba(0, 0, 0, 40);
+inline constexpr QRgb CompareText = 0xff17489a;
 // Hubs: the input's knurled knob, the output's domed cap.
 inline constexpr QRgb HubEdge = qRgba(0, 0, 0, 140);
 inline constexpr QRgb KnobLight = 0xfffbfbfc;
@@ -69,9 +75,16 @@ inline constexpr double CaptionMargin = 4.0; // from the face's edge
 inline constexpr QRectF Readout{-33.0, 55.5, 66.0, 20.0};
 inline constexpr double RimWidth = 1.2, RimDrop = 0.8;
 inline constexpr double OutputMarkY = 82.5; // centre of the mark's capitals
+// With a second readout under the window, the output mark moves above the caption, and the
+// second readout takes the band between the window's rim and the face's edge, keeping clear of
+// the findings mark that sits under the window's right end.
+inline constexpr double OutputMarkHighY = 32.0;
+inline constexpr double CompareTop = 79.0, CompareBottom = 90.5;
+inline constexpr double CompareHalfWidth = 20.0;
 // The widest needle's half width (at the hub), and the gap kept between a needle's edge or its
 // shadow and the texts it must not cover.
 inline constexpr double NeedleHalfWidth = 2.9;
+inline constexpr double CompareNeedleHalfWidth = 1.5;
 inline constexpr double NeedleGap = 1.0;
 // The multiplier of the scale's numbers ("x1000") sits above the hub.
 inline constexpr double MultiplierY = -29.0;

@@ -203,6 +203,16 @@ std::array<QPointF, 7> needleShape(bool output)
             QPointF(-2.4, 16), QPointF(-w, 0),        QPointF(-1.0, tip + 6)};
 }
 
+// The second needle: as long as the first, so both read the same scale, and slimmer, so the
+// first stays the main one.
+std::array<QPointF, 7> compareNeedleShape()
+{
+    const double tip = -Design::NeedleTip;
+    constexpr double w = Design::CompareNeedleHalfWidth;
+    return {QPointF(0, tip),   QPointF(0.5, tip + 6), QPointF(w, 0),         QPointF(1.1, 12),
+            QPointF(-1.1, 12), QPointF(-w, 0),        QPointF(-0.5, tip + 6)};
+}
+
 double hubRadius(bool output)
 {
     return output ? 6.5 : 10.5;
@@ -223,7 +233,7 @@ QTransform needleTransform(const DialGeometry &dial, double angle, QPointF offse
 // blended once, translucent: a translucent fill of this size goes to Qt's thread pool a few
 // rows at a time, and the hub's shadow no longer darkens the needle's where they overlap.
 void paintNeedleShadow(QPainter &painter, const QTransform &shape,
-                       const std::array<QPointF, 7> &outline, double hub)
+                       const std::array<QPointF, 7> &outline, double hub, QRgb colour)
 {
     const QTransform toDevice = shape * painter.deviceTransform();
     const QPolygonF polygon(QList<QPointF>(outline.begin(), outline.end()));
@@ -239,7 +249,7 @@ void paintNeedleShadow(QPainter &painter, const QTransform &shape,
         QPainter m(&mask);
         m.setRenderHint(QPainter::Antialiasing);
         m.setPen(Qt::NoPen);
-        m.setBrush(QColor(Colour::NeedleShadow)); // opaque here, blended at its alpha
+        m.setBrush(QColor(qRgb(qRed(colour), qGreen(colour), qBlue(colour)))); // blended at alpha
         m.setTransform(toDevice * QTransform::fromTranslate(-box.left(), -box.top()));
         m.drawPolygon(polygon);
         m.drawEllipse(QPointF(0, 0), hub, hub);
@@ -251,7 +261,7 @@ void paintNeedleShadow(QPainter &painter, const QTransform &shape,
                              painter.deviceTransform().inverted() * base;
     painter.save();
     painter.setTransform(toBox);
-    painter.setOpacity(qAlpha(Colour::NeedleShadow) / 255.0);
+    painter.setOpacity(qAlpha(colour) / 255.0);
     painter.drawImage(QPointF(0, 0), mask);
     painter.restore();
 }
@@ -343,7 +353,7 @@ void paintNeedle(QPainter &painter, const DialGeometry &dial, double angle, bool
     const QTransform base = painter.transform(); // widget pixels to the device
 
     paintNeedleShadow(painter, needleTransform(dial, angle, {Design::ShadowDx, Design::ShadowDy}),
-                      shape, hub);
+                      shape, hub, Colour::NeedleShadow);
 
     painter.setTransform(needleTransform(dial, angle) * base);
     const QColor body(output ? Colour::OutputNeedle : Colour::InputNeedle);
@@ -395,6 +405,59 @@ void paintNeedle(QPainter &painter, const DialGeometry &dial, double angle, bool
         painter.setBrush(QColor::fromRgba(Colour::CapGlint));
         painter.drawEllipse(c + QPointF(-1.8, -2.0) * u, 1.6 * u, 1.6 * u);
     }
+    painter.restore();
+}
+
+void paintCompareNeedle(QPainter &painter, const DialGeometry &dial, double angle)
+{
+    if (!dial.drawable())
+        return;
+    const auto shape = compareNeedleShape();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QTransform base = painter.transform();
+    paintNeedleShadow(painter, needleTransform(dial, angle, {Design::ShadowDx, Design::ShadowDy}),
+                      shape, 0, Colour::CompareNeedleShadow);
+    painter.setTransform(needleTransform(dial, angle) * base);
+    painter.setBrush(QColor(Colour::CompareNeedle));
+    painter.drawPolygon(shape.data(), static_cast<int>(shape.size()));
+    painter.setBrush(QColor(Colour::CompareNeedleDark));
+    const std::array<QPointF, 5> half = {shape[0], shape[1], shape[2], shape[3],
+                                         QPointF(0, shape[3].y())};
+    painter.drawPolygon(half.data(), static_cast<int>(half.size()));
+    painter.restore();
+}
+
+QPolygonF compareNeedleOutline(const DialGeometry &dial, double angle, bool shadow)
+{
+    if (!dial.drawable())
+        return {};
+    const auto shape = compareNeedleShape();
+    const QPolygonF polygon(QList<QPointF>(shape.begin(), shape.end()));
+    return needleTransform(dial, angle,
+                           shadow ? QPointF(Design::ShadowDx, Design::ShadowDy) : QPointF())
+        .map(polygon);
+}
+
+QRectF compareNeedleBounds(const DialGeometry &dial, double angle)
+{
+    if (!dial.drawable())
+        return {};
+    const QRectF bounds = compareNeedleOutline(dial, angle).boundingRect() |
+                          compareNeedleOutline(dial, angle, true).boundingRect();
+    return bounds.adjusted(-2, -2, 2, 2);
+}
+
+void paintCompareReadout(QPainter &painter, const CompareReadout &readout)
+{
+    if (readout.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(QColor(Colour::CompareText));
+    for (const PlacedText &line : readout.lines)
+        drawText(painter, line);
     painter.restore();
 }
 

@@ -59,10 +59,11 @@ struct Face
     QString caption;
     double min = 0;
     double max = 0;
-    bool output = false; // the flow gauge: shown by the program, not set by the user
-    QFont font;          // family of all text on the dial
-    double scalePx = 8;  // scale numbers, from fontPixels
-    double textPx = 10;  // caption and readout, from fontPixels
+    bool output = false;       // the flow gauge: shown by the program, not set by the user
+    QFont font;                // family of all text on the dial
+    double scalePx = 8;        // scale numbers, from fontPixels
+    double textPx = 10;        // caption and readout, from fontPixels
+    bool compareShown = false; // a second readout under the first: the output mark moves up
 };
 
 // The picture of a dial's case and face, the costliest part of its artwork. The dials of one
@@ -86,6 +87,15 @@ struct PlacedText
     QFont font;
     double scale = 1;
     bool isEmpty() const { return text.isEmpty(); }
+};
+
+// The second readout under the first: one or two lines, centred, in the band between the
+// readout window and the face's edge; box holds their ink. Empty when not shown.
+struct CompareReadout
+{
+    std::vector<PlacedText> lines;
+    QRectF box;
+    bool isEmpty() const { return lines.empty(); }
 };
 
 // Everything static on a dial's face but the case, as paintFace draws it.
@@ -115,6 +125,15 @@ QPolygonF needleOutline(const DialGeometry &dial, double angle, bool output, boo
 
 // Widget pixels a needle at angle touches, shadow and antialiasing included.
 QRectF needleBounds(const DialGeometry &dial, double angle, bool output);
+
+// The second needle at a clock angle, with its shadow: slimmer than the first and in its own
+// colour, drawn under the first so the hub covers its root.
+void paintCompareNeedle(QPainter &painter, const DialGeometry &dial, double angle);
+QPolygonF compareNeedleOutline(const DialGeometry &dial, double angle, bool shadow = false);
+QRectF compareNeedleBounds(const DialGeometry &dial, double angle);
+
+// The second readout's lines as placed (ScaleDraw's placeCompareReadout).
+void paintCompareReadout(QPainter &painter, const CompareReadout &readout);
 
 // A ring round the dial in colour: the dial the keys act on. It lies in the margin between the
 // dial and its quarter's edge.

@@ -178,7 +178,8 @@ PlacedText placeCaption(const DialGeometry &dial, const Face &face, const QPaint
     return {face.caption, inkBox(size, origin), origin, font};
 }
 
-// The flow dial's mark of an output.
+// The flow dial's mark of an output: under the readout window, or, when a second readout takes
+// the room there, above the caption, as wide as the needles leave room for.
 PlacedText placeOutputMark(const DialGeometry &dial, const Face &face, const QPaintDevice *device,
                            double dpi)
 {
@@ -188,12 +189,18 @@ PlacedText placeOutputMark(const DialGeometry &dial, const Face &face, const QPa
     // The caption's font, scaled down: a size of its own would cost a font engine (a fontconfig
     // match) for six letters, where scaled glyphs come from the engine already loaded.
     font = sizedFont(font, face.textPx, dpi);
-    const double px =
-        std::clamp(face.scalePx * 0.72, std::min(6.0, 7.5 * dial.unit()), 7.5 * dial.unit());
-    const double scale = px / face.textPx;
+    const double u = dial.unit();
+    const double px = std::clamp(face.scalePx * 0.72, std::min(6.0, 7.5 * u), 7.5 * u);
+    double scale = px / face.textPx;
     const QString text = QStringLiteral("OUTPUT");
     const TextSize size(QFontMetricsF(font, device), text);
-    const QPointF centre = dial.map(0, Design::OutputMarkY);
+    const double y = face.compareShown ? Design::OutputMarkHighY : Design::OutputMarkY;
+    if (face.compareShown) {
+        const double room = 2 * freeHalfWidth(y - size.cap * scale / 2 / u) * u;
+        if (size.width * scale > room && size.width > 0)
+            scale = room / size.width;
+    }
+    const QPointF centre = dial.map(0, y);
     const QPointF origin(centre.x() - size.width * scale / 2, centre.y() + size.cap * scale / 2);
     const QRectF box = inkBox(size, QPointF(0, 0));
     return {text, QRectF(origin + box.topLeft() * scale, box.size() * scale), origin, font, scale};
@@ -307,6 +314,80 @@ ScaleDraw::ScaleDraw(const DialGeometry &dial, const Face &face, const QPaintDev
         return;
     }
     // Not reached: one interval is always taken.
+}
+
+CompareReadout placeCompareReadout(const DialGeometry &dial, const Face &face,
+                                   const QStringList &lines, const QPaintDevice *device)
+{
+    // Below this the second line gives way to a larger first line.
+    constexpr double LeastSecondLinePx = 6.0;
+    // Sizes as a share of the first readout's text, and the gap between the lines as a share of
+    // the second line's capitals.
+    constexpr double FirstShare = 0.8, SecondShare = 0.62, LineGap = 0.3;
+    CompareReadout readout;
+    const int count = int(std::min<qsizetype>(lines.size(), 2));
+    if (!dial.drawable() || count == 0)
+        return readout;
+    const double u = dial.unit();
+    const double dpi = device ? device->logicalDpiY() : 96.0;
+    // The first readout's font, scaled: its glyphs are loaded already.
+    QFont font = face.font;
+    font.setWeight(QFont::DemiBold);
+    font = sizedFont(font, face.textPx, dpi);
+    const QFontMetricsF fm(font, device);
+    const double top = Design::CompareTop * u, bottom = Design::CompareBottom * u;
+    const double edge = Design::FaceRadius - 1.5; // inside the face's hairline
+    // The width free at a depth below the centre, pixels.
+    const auto widthAt = [&](double depth) {
+        const double d = depth / u;
+        const double chord = std::sqrt(std::max(0.0, edge * edge - d * d));
+        return 2 * std::min(Design::CompareHalfWidth, chord) * u;
+    };
+
+    std::vector<TextSize> sizes;
+    for (int i = 0; i < count; ++i)
+        sizes.emplace_back(fm, lines[i]);
+    // The lines at shrink[i] times their preferred sizes, from the band's top down; nothing when
+    // a line runs past the band's bottom or wider than the face leaves room for at its depth.
+    const auto placeAt = [&](std::vector<double> shrink) -> std::optional<CompareReadout> {
+        CompareReadout r;
+        double y = top;
+        for (size_t i = 0; i < shrink.size(); ++i) {
+            const TextSize &size = sizes[i];
+            const double s = shrink[i] * (i == 0 ? FirstShare : SecondShare);
+            if (i > 0)
+                y += LineGap * size.cap * s;
+            const double depth = y + (size.cap + size.descent) * s;
+            if (depth > bottom || size.width * s > widthAt(depth))
+                return std::nullopt;
+            const QPointF origin(dial.centre.x() - size.width * s / 2,
+                                 dial.centre.y() + y + size.cap * s);
+            const QRectF box = inkBox(size, QPointF(0, 0));
+            r.lines.push_back(
+                {lines[i], QRectF(origin + box.topLeft() * s, box.size() * s), origin, font, s});
+            r.box |= r.lines.back().box;
+            y = depth;
+        }
+        return r;
+    };
+    // The first line as large as it fits, in steps of 2 %, with the largest second line it
+    // leaves room for, legible and not much smaller than the first; else the first line alone.
+    constexpr int Steps = 50;
+    constexpr double MostRatio = 1.5; // of the first line's size to the second's
+    const int leastSecond =
+        std::max(1, int(std::ceil(LeastSecondLinePx / (SecondShare * face.textPx) * Steps - 1e-9)));
+    if (count == 2)
+        for (int first = Steps; first >= 1; --first)
+            for (int second = Steps; second >= leastSecond; --second)
+                if (auto r = placeAt({double(first) / Steps, double(second) / Steps})) {
+                    if (first * FirstShare <= MostRatio * second * SecondShare)
+                        return *r;
+                    break; // the largest second line for this first one is too small
+                }
+    for (int first = Steps; first >= 1; --first)
+        if (auto r = placeAt({double(first) / Steps}))
+            return *r;
+    return readout;
 }
 
 } // namespace GaugePainter

@@ -2,6 +2,8 @@
 
 #include "GaugePainter.h"
 
+#include <QStringList>
+
 namespace GaugePainter {
 
 // Where the static texts and ticks of a dial's face go on a device (its resolution and font
@@ -17,5 +19,13 @@ public:
 private:
     FaceLayout layout_;
 };
+
+// Where the second readout's lines go under the readout window: at most the first two of lines,
+// the first a little smaller than the first readout's text, the second smaller still; made
+// smaller where the band or the face's edge leaves less room, and the second line left out when
+// it would be too small to read. Clear of the readout window, the caption, the output mark as
+// placed for a face with compareShown, the scale's numbers and the needles at any angle.
+CompareReadout placeCompareReadout(const DialGeometry &dial, const Face &face,
+                                   const QStringList &lines, const QPaintDevice *device);
 
 } // namespace GaugePainter

@@ -43,7 +43,9 @@ struct CompareSettings
     QString pipeMaterial = QStringLiteral("carbon_steel");
     Base base = Base::Contract;
 
-    bool operator==(const CompareSettings &) const = default;
+    // Unknown numbers (NaN) compare equal, so that unchanged settings are equal. A new member
+    // joins the comparison there.
+    bool operator==(const CompareSettings &other) const;
 };
 
 // The settings file's section for these keys.

@@ -1,9 +1,10 @@
 // One recalculation with the repaint it causes, at the size the gauge benchmark uses; and the
 // window's two live steps against an empty window's, measured in the same run on the same
-// platform: a needle drag step at 1600 x 1200 (mouse move, the recalculation it runs, the paint)
-// and a live resize step at about 1400 px wide (resize, layout, paint). The empty window is a
-// top-level QWidget with nothing in it, resized and painted the same way. CPU times are the
-// whole process's: the raster engine hands large fills to its thread pool.
+// platform: a needle drag step at 1600 x 1200 (mouse move, the recalculation it runs, the paint),
+// also with the flow dial's second needle and readout set at each step, and a live resize step
+// at about 1400 px wide (resize, layout, paint). The empty window is a top-level QWidget with
+// nothing in it, resized and painted the same way. CPU times are the whole process's: the raster
+// engine hands large fills to its thread pool.
 #include "Dialogs.h"
 #include "frmBrisko.h"
 
@@ -148,10 +149,13 @@ BENCHMARK(BM_Window_ResizeStep)
     ->UseRealTime();
 
 // The differential needle turned by the mouse: each move sets the needle, runs the
-// recalculation (GaugeChange) and the paint it posts.
+// recalculation (GaugeChange) and the paint it posts. With the comparison on, each step also
+// sets the flow dial's second needle and its two-line readout, as a second method's result
+// following the recalculation does.
 void BM_Window_NeedleDragStep(benchmark::State &state)
 {
     Window w(QSize(int(state.range(0)), int(state.range(1))));
+    const bool compared = state.range(2) != 0;
     AGauge &gauge = *w.gauge;
     const QRectF dial = gauge.dialRect(2);
     const double r = dial.width() * 0.3;
@@ -162,17 +166,31 @@ void BM_Window_NeedleDragStep(benchmark::State &state)
         QMouseEvent event(type, pos, gauge.mapToGlobal(pos), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&gauge, &event);
     };
+    const auto compare = [&] {
+        if (!compared)
+            return;
+        gauge.setNeedleIndex(3);
+        const double flow = gauge.needleValue() * 1.018;
+        gauge.setCompareNeedle(3, flow);
+        gauge.setCompareReadout(3,
+                                {QString::number(flow, 'f', 4),
+                                 QStringLiteral("+1.8 %  %1 MMBtu/d").arg(flow * 1.03, 0, 'f', 2)});
+    };
     send(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+    compare();
     settle(*w.window);
     int i = 0;
     for (auto _ : state) {
         send(QEvent::MouseMove, -60 + (i++ % 120), Qt::NoButton, Qt::LeftButton);
+        compare();
         settle(*w.window);
     }
     send(QEvent::MouseButtonRelease, 0, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(BM_Window_NeedleDragStep)
-    ->Args({1600, 1200})
+    ->ArgNames({"width", "height", "compared"})
+    ->Args({1600, 1200, 0})
+    ->Args({1600, 1200, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

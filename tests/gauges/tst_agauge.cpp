@@ -1,6 +1,7 @@
 // The AGauge control as the window drives it: selectors, properties, text setters, signals,
 // mouse, and the artwork cache.
 #include "AGauge.h"
+#include "GaugePainter.h"
 #include "GaugeScale.h"
 
 #include <QApplication>
@@ -114,6 +115,12 @@ private slots:
     void drawsAnyScaleAndSize();
     void liveResizeSettlesOnTheFullPicture();
     void pressDeliveredToADialReportsControlPixels();
+
+    void compareNeedleShownOnlyWhenSet();
+    void compareNeedleBeyondScaleAtEndStop();
+    void compareReadoutPlacement_data();
+    void compareReadoutPlacement();
+    void compareMovesKeepArtwork();
 
 private:
     AGauge *gauge = nullptr;
@@ -830,6 +837,144 @@ void TestAGauge::pressDeliveredToADialReportsControlPixels()
                         dial->mapFrom(gauge, pointOn(*gauge, 2, 60).toPoint()));
     QVERIFY(needleOf(*gauge, 2) > before);
     QCOMPARE(gauge->focusedDial(), 2);
+}
+
+void TestAGauge::compareNeedleShownOnlyWhenSet()
+{
+    // Nothing set, set and taken away again, or a value that is not finite: the picture of a
+    // control that never had one. Set on any dial, it shows; the writes raise no event.
+    QSignalSpy change(gauge, &AGauge::GaugeChange);
+    QSignalSpy mouse(gauge, &AGauge::GaugeMouse);
+    const QImage plain = gauge->grab().toImage();
+    for (int slot = 0; slot < AGauge::SlotCount; ++slot) {
+        gauge->setCompareNeedle(slot, 0.6 * needleOf(*gauge, slot) + 1);
+        gauge->setCompareReadout(slot, {"1.234", "+1.8 %"});
+        QVERIFY2(gauge->grab().toImage() != plain, QByteArray::number(slot));
+        gauge->setCompareNeedle(slot, std::nullopt);
+        gauge->setCompareReadout(slot, {});
+        QCOMPARE(gauge->grab().toImage(), plain);
+    }
+    gauge->setCompareNeedle(3, NaN);
+    gauge->setCompareNeedle(2, Inf);
+    gauge->setCompareReadout(1, {"", ""});
+    QCOMPARE(gauge->grab().toImage(), plain);
+    gauge->setCompareNeedle(-1, 2.0); // a bad slot changes nothing
+    gauge->setCompareReadout(4, {"1"});
+    QCOMPARE(gauge->grab().toImage(), plain);
+    QCOMPARE(change.count(), 0);
+    QCOMPARE(mouse.count(), 0);
+}
+
+void TestAGauge::compareNeedleBeyondScaleAtEndStop()
+{
+    // As the first needle: any value beyond the scale rests at the same end stop, full scale
+    // itself is drawn on the scale; and the second needle follows a change of scale.
+    gauge->clearFocus(); // as the fresh control below
+    auto picture = [&](double value) {
+        gauge->setCompareNeedle(3, value);
+        return gauge->grab().toImage();
+    };
+    const QImage atEnd = picture(5), beyond = picture(5.3), farBeyond = picture(1e300);
+    QVERIFY(atEnd != beyond);
+    QCOMPARE(beyond, farBeyond);
+    const QImage below = picture(-1), farBelow = picture(-1e300);
+    QCOMPARE(below, farBelow);
+    QVERIFY(below != beyond);
+    // On a scale up to 10, 5 is mid-scale: the picture of 5 on 0..10 set directly.
+    gauge->setScaleIndex(3);
+    gauge->setScaleEnd(AGauge::ScaleEnd::Max, 10);
+    gauge->setCompareNeedle(3, 1);
+    const QImage rescaled = picture(5);
+    AGauge fresh;
+    fresh.resize(gauge->size());
+    fresh.setScaleIndex(3);
+    fresh.setScaleEnd(AGauge::ScaleEnd::Max, 10);
+    fresh.setCompareNeedle(3, 5);
+    QCOMPARE(rescaled, fresh.grab().toImage());
+}
+
+void TestAGauge::compareReadoutPlacement_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("textPoints");
+    // The control at the window's smallest, its first size and 1600 x 1200, and with the largest
+    // caption font the dial allows.
+    QTest::newRow("smallest") << QSize(329, 340) << 12.0;
+    QTest::newRow("first size") << QSize(329, 433) << 12.0;
+    QTest::newRow("1600x1200") << QSize(1444, 1170) << 12.0;
+    QTest::newRow("large fonts") << QSize(1444, 1170) << 1000.0;
+}
+
+void TestAGauge::compareReadoutPlacement()
+{
+    // The second readout sits inside the dial under the first one's window, clear of it, and is
+    // painted there; its rect is empty when not shown or for a bad slot.
+    QFETCH(QSize, size);
+    QFETCH(double, textPoints);
+    gauge->resize(size);
+    gauge->setFontIndex(1);
+    gauge->setFontSize(textPoints);
+    QTest::qWait(300); // past the pause that ends a live resize: the faces of this size
+    QVERIFY(gauge->compareReadoutRect(3).isEmpty());
+    const QImage without = gauge->grab().toImage();
+    gauge->setCompareReadout(3, {"2.953", "+1.8 %  3.05 MMBtu/d"});
+    QVERIFY(gauge->compareReadoutRect(-1).isEmpty());
+    QVERIFY(gauge->compareReadoutRect(4).isEmpty());
+    QVERIFY(gauge->compareReadoutRect(2).isEmpty());
+    const QRectF rect = gauge->compareReadoutRect(3);
+    QVERIFY(!rect.isEmpty());
+    const QRectF dial = gauge->dialRect(3);
+    const auto geometry = GaugePainter::dialGeometry(3, gauge->size());
+    for (const QPointF corner :
+         {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QPointF d = corner - dial.center();
+        QVERIFY(std::hypot(d.x(), d.y()) < 0.92 * dial.width() / 2); // on the face
+    }
+    QVERIFY(rect.top() >= geometry.readoutFrame().bottom());
+    // Painted there: the pixels of its rect change; outside the dial and on the first readout
+    // nothing does.
+    const QImage with = gauge->grab().toImage();
+    const qreal dpr = with.devicePixelRatio();
+    const QRect inside = rect.adjusted(-1, -1, 1, 1).toAlignedRect();
+    const QRectF firstReadout = geometry.readoutFrame();
+    int changedInside = 0, changedElsewhere = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPoint device(int(x * dpr), int(y * dpr));
+            if (with.pixel(device) == without.pixel(device))
+                continue;
+            if (inside.contains(x, y))
+                ++changedInside;
+            else if (!dial.contains(x, y) || firstReadout.contains(x, y))
+                ++changedElsewhere;
+        }
+    QVERIFY(changedInside > 10);
+    QCOMPARE(changedElsewhere, 0);
+}
+
+void TestAGauge::compareMovesKeepArtwork()
+{
+    // Once the second readout is shown, moving the second needle and rewriting the readout draw
+    // no face again; and what is on the screen after these partial repaints is what a whole
+    // paint gives.
+    gauge->setCompareNeedle(3, 1.0);
+    gauge->setCompareReadout(3, {"1.000", "+0.1 %"});
+    gauge->grab();
+    QCoreApplication::processEvents();
+    const int built = gauge->artworkPaintCount();
+    for (double v : {2.0, 4.9, 7.0, -3.0, 0.4}) {
+        gauge->setCompareNeedle(3, v);
+        gauge->setCompareReadout(3, {QString::number(v, 'f', 3), v > 2 ? "+12.5 %" : ""});
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(gauge->artworkPaintCount(), built);
+    const QImage onScreen =
+        gauge->screen()->grabWindow(gauge->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = gauge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(gauge->artworkPaintCount(), built);
+    if (onScreen.size() != painted.size())
+        QSKIP("This platform grabs windows at another pixel ratio than the widget paints");
+    QCOMPARE(onScreen, painted);
 }
 
 QTEST_MAIN(TestAGauge)

@@ -148,18 +148,23 @@ void TestGaugePainter::textsKeepClear_data()
     QTest::addColumn<double>("min");
     QTest::addColumn<double>("max");
     QTest::addColumn<bool>("output");
+    QTest::addColumn<bool>("compare"); // with a second needle and readout
 
-    // Each unit of the four gauges with the scale it starts with, and two the user may type.
-    QTest::newRow("DegF") << "DegF" << 0.0 << 100.0 << false;
-    QTest::newRow("DegC") << "DegC" << -15.0 << 35.0 << false;
-    QTest::newRow("PsiG") << "PsiG" << 0.0 << 200.0 << false;
-    QTest::newRow("Kpa") << "Kpa" << 0.0 << 1380.0 << false;
-    QTest::newRow("PsiD") << "PsiD" << 0.0 << 10.0 << false;
-    QTest::newRow("inWC") << "inWC" << 0.0 << 277.0 << false;
-    QTest::newRow("MMcF/D") << "MMcF/D" << 0.0 << 5.0 << true;
-    QTest::newRow("1Km3/D") << "1Km3/D" << 0.0 << 142.0 << true;
-    QTest::newRow("reversed, off the round values") << "inWC" << 277.0 << -5.0 << false;
-    QTest::newRow("long ends") << "DegC" << -17.7778 << 37.7778 << false;
+    // Each unit of the four gauges with the scale it starts with, and two the user may type; the
+    // flow dial and an input dial with a second readout.
+    QTest::newRow("DegF") << "DegF" << 0.0 << 100.0 << false << false;
+    QTest::newRow("DegC") << "DegC" << -15.0 << 35.0 << false << false;
+    QTest::newRow("PsiG") << "PsiG" << 0.0 << 200.0 << false << false;
+    QTest::newRow("Kpa") << "Kpa" << 0.0 << 1380.0 << false << false;
+    QTest::newRow("PsiD") << "PsiD" << 0.0 << 10.0 << false << false;
+    QTest::newRow("inWC") << "inWC" << 0.0 << 277.0 << false << false;
+    QTest::newRow("MMcF/D") << "MMcF/D" << 0.0 << 5.0 << true << false;
+    QTest::newRow("1Km3/D") << "1Km3/D" << 0.0 << 142.0 << true << false;
+    QTest::newRow("reversed, off the round values") << "inWC" << 277.0 << -5.0 << false << false;
+    QTest::newRow("long ends") << "DegC" << -17.7778 << 37.7778 << false << false;
+    QTest::newRow("MMcF/D, compared") << "MMcF/D" << 0.0 << 5.0 << true << true;
+    QTest::newRow("1Km3/D, compared") << "1Km3/D" << 0.0 << 142.0 << true << true;
+    QTest::newRow("PsiD, compared") << "PsiD" << 0.0 << 10.0 << false << true;
 }
 
 void TestGaugePainter::textsKeepClear()
@@ -174,6 +179,7 @@ void TestGaugePainter::textsKeepClear()
     QFETCH(double, min);
     QFETCH(double, max);
     QFETCH(bool, output);
+    QFETCH(bool, compare);
     const QSize sizes[] = {{313, 300},  {329, 340},   {329, 433},  {520, 420},
                            {844, 1170}, {1444, 1170}, {2400, 1400}};
     const std::pair<double, double> points[] = {{1, 1}, {4.1, 11.6}, {7, 18}, {1000, 1000}};
@@ -189,6 +195,7 @@ void TestGaugePainter::textsKeepClear()
                 face.min = min;
                 face.max = max;
                 face.output = output;
+                face.compareShown = compare;
                 face.font = QFont(family);
                 face.scalePx =
                     GaugePainter::fontPixels(FontRole::ScaleNumbers, scalePt, dpi, dial.radius);
@@ -201,8 +208,8 @@ void TestGaugePainter::textsKeepClear()
                     QByteArray::number(size.width()) + "x" + QByteArray::number(size.height()) +
                     ", " + QByteArray::number(scalePt) + "/" + QByteArray::number(textPt) + " pt: ";
 
-                const std::vector<QRectF> keepClear = {dial.readoutFrame(), layout.caption.box,
-                                                       layout.outputMark.box};
+                std::vector<QRectF> keepClear = {dial.readoutFrame(), layout.caption.box,
+                                                 layout.outputMark.box};
                 QVERIFY2(!layout.caption.box.intersects(dial.readoutFrame()),
                          where + "caption on the readout");
                 QVERIFY2(layout.outputMark.isEmpty() != output, where + "output mark");
@@ -250,6 +257,50 @@ void TestGaugePainter::textsKeepClear()
                 }
                 QVERIFY2(!covers(-pegged, layout.minLabel.box), where + "pegged on the min");
                 QVERIFY2(!covers(pegged, layout.maxLabel.box), where + "pegged on the max");
+                if (!compare)
+                    continue;
+
+                // The second readout, with a long second line: on the face, clear of every
+                // text; neither needle covers it, and the second needle no text either.
+                const auto readout = GaugePainter::placeCompareReadout(
+                    dial, face, {"-12345.6789", "+100.0 %  12345.67 MMBtu/d"}, &device);
+                QVERIFY2(!readout.isEmpty(), where + "no second readout");
+                for (const QRectF &box : {readout.box, layout.caption.box, layout.outputMark.box}) {
+                    if (box.isEmpty())
+                        continue;
+                    for (const QPointF corner :
+                         {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+                        const QPointF d = corner - dial.centre;
+                        QVERIFY2(std::hypot(d.x(), d.y()) <= 92 * dial.unit(),
+                                 where + "a text off the face");
+                    }
+                }
+                for (const QRectF &other : keepClear)
+                    QVERIFY2(!readout.box.intersects(other), where + "second readout on a text");
+                for (const auto &label : layout.labels)
+                    QVERIFY2(!readout.box.intersects(label.box),
+                             where + "second readout on " + label.text.toUtf8());
+                const auto compareCovers = [&](double angle, const QRectF &box) {
+                    for (bool shadow : {false, true})
+                        if (GaugePainter::compareNeedleOutline(dial, angle, shadow)
+                                .intersects(QPolygonF(box)))
+                            return true;
+                    return false;
+                };
+                for (double angle = -pegged; angle <= pegged; angle += 0.5) {
+                    const QByteArray at = " at " + QByteArray::number(angle);
+                    QVERIFY2(!covers(angle, readout.box), where + "needle on the readout" + at);
+                    for (const QRectF &box :
+                         {readout.box, layout.caption.box, layout.outputMark.box})
+                        QVERIFY2(box.isEmpty() || !compareCovers(angle, box),
+                                 where + "second needle on a text" + at);
+                }
+                // Two lines where the dial is large and the fonts are the window's.
+                if (size.width() > 1000 && scalePt > 2 && scalePt < 10) {
+                    const auto usual = GaugePainter::placeCompareReadout(
+                        dial, face, {"2.953", "+1.8 %  3.05 MMBtu/d"}, &device);
+                    QVERIFY2(usual.lines.size() == 2, where + "second line left out");
+                }
             }
         }
     }
