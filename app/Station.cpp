@@ -18,6 +18,7 @@
 namespace {
 const QString kStationSection = QStringLiteral("Station");
 const QString kSettingsSection = QStringLiteral("Settings");
+const QString kCompare = QString::fromLatin1(kCompareSection);
 const QString kNameKey = QStringLiteral("Name");
 const QString kMeterIdKey = QStringLiteral("MeterID");
 const QString kSuffix = QStringLiteral(".ini");
@@ -166,11 +167,12 @@ QString StationFolder::write(const Station &station, const QString &filePath) co
                           it != station.inputs.end() ? it->second
                                                      : QString::fromLatin1(k.defaultText));
         }
+    for (const auto &[key, text] : compareKeys(station.compare))
+        file.setValue(kCompare, key, text);
     return writeAtomically(filePath, file.toBytes());
 }
 
-std::optional<Station> StationFolder::read(const QString &filePath,
-                                           std::map<Setting, QString> *rejected,
+std::optional<Station> StationFolder::read(const QString &filePath, Problems *problems,
                                            QString *error) const
 {
     const auto data = SettingsStore::readTextFile(filePath, error);
@@ -190,11 +192,13 @@ std::optional<Station> StationFolder::read(const QString &filePath,
             file.value(kSettingsSection, key).value_or(QString::fromLatin1(k.defaultText));
         // A caption that names no unit would have the dial's numbers read in its first unit.
         if (const auto dial = captionDial(k.setting); dial && !DialUnits::find(*dial, text)) {
-            (*rejected)[k.setting] = text;
+            problems->settings[k.setting] = text;
             text = QString::fromLatin1(k.defaultText);
         }
         station.inputs[k.setting] = text;
     }
+    station.compare = compareFromKeys([&](const QString &key) { return file.value(kCompare, key); },
+                                      &problems->compare);
     return station;
 }
 
@@ -230,8 +234,8 @@ void StationCommands::saveStation()
     if (replacing) {
         // The name stored in the file: on a file system that ignores letter case it may differ.
         QString stored = name, ignored;
-        std::map<Setting, QString> rejected;
-        if (const auto old = folder_.read(path, &rejected, &ignored))
+        StationFolder::Problems problems;
+        if (const auto old = folder_.read(path, &problems, &ignored))
             stored = old->name;
         if (!dialogs_.question(
                 &window_,
@@ -243,7 +247,7 @@ void StationCommands::saveStation()
             return;
     }
 
-    Station station{name, meterId, {}};
+    Station station{name, meterId, {}, {}};
     window_.saveInputs(
         [&](Setting setting, const QString &text) { station.inputs[setting] = text; });
     if (const QString reason = folder_.write(station, path); !reason.isEmpty()) {
@@ -282,9 +286,9 @@ void StationCommands::openStation()
         return;
 
     const QString path = entries[index].filePath;
-    std::map<Setting, QString> rejected; // in the key table's order
+    StationFolder::Problems problems;
     QString error;
-    const auto station = folder_.read(path, &rejected, &error);
+    const auto station = folder_.read(path, &problems, &error);
     if (!station) {
         dialogs_.criticalMessage(&window_,
                                  QStringLiteral("The station file %1 could not be read: %2.")
@@ -299,17 +303,22 @@ void StationCommands::openStation()
                        ? it->second
                        : QString::fromLatin1(settingKey(setting).defaultText);
         },
-        [&](Setting setting, const QString &text) { rejected[setting] = text; });
+        [&](Setting setting, const QString &text) { problems.settings[setting] = text; });
     sheet_.setStation(station->name, station->meterId);
-    QStringList problems;
-    for (const auto &[setting, text] : rejected)
-        problems << QStringLiteral("%1 = \"%2\"")
-                        .arg(QString::fromLatin1(settingKey(setting).key), text);
-    if (!problems.isEmpty())
+    // One message for all, in the order of the file's sections and keys.
+    QStringList lines;
+    for (const auto &[setting, text] : problems.settings) {
+        const SettingKey &k = settingKey(setting);
+        lines << QStringLiteral("%1/%2 \"%3\": %4 is used.")
+                     .arg(kSettingsSection, QString::fromLatin1(k.key), text,
+                          QString::fromLatin1(k.defaultText));
+    }
+    lines += problems.compare;
+    if (!lines.isEmpty())
         dialogs_.warningMessage(
             &window_,
-            QStringLiteral("The station \"%1\" holds values that cannot be used; each took its "
+            QStringLiteral("The station \"%1\" holds values that cannot be used; each takes its "
                            "default instead:\n%2")
-                .arg(station->name, problems.join(QLatin1Char('\n'))),
+                .arg(station->name, lines.join(QLatin1Char('\n'))),
             kOpenTitle);
 }

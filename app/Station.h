@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareSettings.h"
 #include "SettingsStore.h"
 
 #include <QDateTime>
@@ -16,16 +17,18 @@ class SheetCommands;
 class frmBrisko;
 
 // A meter the user measures, by name: every input of the window (the settings' keys but the
-// window's bounds, with the same texts), and an optional meter ID.
+// window's bounds, with the same texts, and what today's method needs), and an optional meter ID.
 struct Station
 {
     QString name;
     QString meterId;
     std::map<Setting, QString> inputs;
+    CompareSettings compare;
 };
 
 // The stations of the user, one file each in a folder, in the settings file's INI format:
-// section "Station" with the name and meter ID, section "Settings" with the inputs.
+// section "Station" with the name and meter ID, section "Settings" with the inputs, and
+// section "Compare" as the settings file has it.
 class StationFolder
 {
 public:
@@ -55,11 +58,16 @@ public:
     // Writes the station to filePath in one atomic replacement (the folder is created when
     // needed): a failure leaves the file that was there. Empty on success, else the reason.
     QString write(const Station &station, const QString &filePath) const;
+    // Values of a station file that cannot be used, each taking its default instead.
+    struct Problems
+    {
+        std::map<Setting, QString> settings; // with the text the file held
+        QStringList compare;                 // a line each, naming key and value
+    };
     // The station in filePath, or nothing with *error saying why it cannot be read. Keys that
-    // are missing take their defaults; a gauge's caption that names no unit of its dial takes
-    // its default, and *rejected gets the setting with the text it held.
-    std::optional<Station> read(const QString &filePath, std::map<Setting, QString> *rejected,
-                                QString *error) const;
+    // are missing take their defaults silently; a gauge's caption that names no unit of its
+    // dial and a value of section "Compare" that cannot be read take theirs into *problems.
+    std::optional<Station> read(const QString &filePath, Problems *problems, QString *error) const;
 
 private:
     QString path_;

@@ -304,7 +304,8 @@ private slots:
         QFile f(QDir(folder()).filePath("hand.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Station]\nName=Hand written\n[Settings]\nTb=61\nTempMin=abc\nTempMax=150\n"
-                "TempNeedle=1e999\nUSNeedle=\nDifCaption=Kelvin\nSweet=maybe\n");
+                "TempNeedle=1e999\nUSNeedle=\nDifCaption=Kelvin\nSweet=maybe\n"
+                "[Compare]\nStandard=iso5167-2003\nTaps=sideways\n");
         f.close();
 
         fx.start();
@@ -320,15 +321,21 @@ private slots:
         QCOMPARE(fx.dialogs.messages.size(), 1);
         const auto &m = fx.dialogs.messages[0];
         QCOMPARE(m.icon, QMessageBox::Warning);
-        for (const char *named :
-             {"\"Hand written\"", "TempMin = \"abc\"", "TempNeedle = \"1e999\"", "USNeedle = \"\"",
-              "DifCaption = \"Kelvin\"", "Sweet = \"maybe\""})
-            QVERIFY2(m.text.contains(named), qPrintable(named + ("\n" + m.text)));
-        QVERIFY(!m.text.contains("Tb ="));
-        // In the order of the keys, wherever the value was found wanting.
-        QVERIFY(m.text.indexOf("TempMin") < m.text.indexOf("USNeedle") &&
-                m.text.indexOf("USNeedle") < m.text.indexOf("DifCaption") &&
-                m.text.indexOf("DifCaption") < m.text.indexOf("Sweet ="));
+        // Each named with its text and the default used, in the order of the keys, wherever
+        // the value was found wanting.
+        const QStringList named{"\"Hand written\"",
+                                "Settings/TempMin \"abc\": 0 is used",
+                                "Settings/TempNeedle \"1e999\": 55 is used",
+                                "Settings/USNeedle \"\": 100 is used",
+                                "Settings/DifCaption \"Kelvin\": PsiD is used",
+                                "Settings/Sweet \"maybe\": False is used",
+                                "Compare/Taps \"sideways\""};
+        qsizetype at = 0;
+        for (const QString &n : named) {
+            QVERIFY2(m.text.indexOf(n, at) >= at, qPrintable(n + "\n" + m.text));
+            at = m.text.indexOf(n, at);
+        }
+        QVERIFY(!m.text.contains("Tb") && !m.text.contains("Standard"));
         QCOMPARE(fx.text("txtTb"), QString("61"));
         QCOMPARE(fx.scale(0), std::make_pair(0.0, 150.0));
         QCOMPARE(fx.needle(0), 55.0);
@@ -337,6 +344,40 @@ private slots:
         QVERIFY(!fx.child<QRadioButton>("Sweet")->isChecked());
         QCOMPARE(fx.child<QComboBox>("ComboMeter")->currentText(), QString("2.067"));
         QCOMPARE(headerValue("Station"), QString("Hand written"));
+    }
+
+    // The section Compare as the settings file has it, beside the inputs.
+    void theComparisonsSettingsComeBackAsSaved()
+    {
+        CompareSettings compare;
+        compare.enabled = true;
+        compare.standard = methods::OrificeStandard::Iso5167_2003;
+        compare.taps = methods::Taps::DAndDOver2;
+        compare.staticTap = methods::StaticTap::Downstream;
+        compare.gasKind = CompareSettings::GasKind::Composition;
+        compare.composition[0] = 0.9;
+        compare.composition[1] = 0.1;
+        compare.atmosphericPressurePsia = 13.9;
+        compare.boreMaterial = "monel";
+        compare.base = CompareSettings::Base::Metric;
+        QVERIFY(!(compare == CompareSettings()));
+
+        const StationFolder stations(folder());
+        const Station station{"Gas 1", "G1", {{Setting::Tb, "59"}}, compare};
+        const QString path = stations.filePath("gas.ini");
+        QCOMPARE(stations.write(station, path), QString());
+        QCOMPARE(storedValue(path, "Compare", "Standard"), QString("iso5167-2003"));
+        StationFolder::Problems problems;
+        QString error;
+        const auto back = stations.read(path, &problems, &error);
+        QVERIFY2(back, qPrintable(error));
+        QVERIFY(problems.settings.empty());
+        QVERIFY2(problems.compare.isEmpty(), qPrintable(problems.compare.join('\n')));
+        QVERIFY(back->compare == compare);
+        QCOMPARE(back->name, QString("Gas 1"));
+        QCOMPARE(back->inputs.at(Setting::Tb), QString("59"));
+        QCOMPARE(back->inputs.at(Setting::Plate), QString("0.5000")); // not given: the default
+        QCOMPARE(back->inputs.count(Setting::MainLeft), std::size_t(0));
     }
 
     void openingRecalculatesOnce()
