@@ -118,7 +118,17 @@ QString SettingsStore::ReadSetting(const QString &key, const QString &defaultTex
 
 void SettingsStore::WriteSetting(const QString &key, const QString &text)
 {
-    written_.append({key, text});
+    written_.append({kSection, key, text});
+}
+
+std::optional<QString> SettingsStore::readIn(const QString &section, const QString &key) const
+{
+    return stored_.value(section, key);
+}
+
+void SettingsStore::writeIn(const QString &section, const QString &key, const QString &text)
+{
+    written_.append({section, key, text});
 }
 
 QString SettingsStore::read(Setting setting) const
@@ -159,8 +169,8 @@ bool SettingsStore::commit()
             return false;
         file = IniFile::parse(*data);
     }
-    for (const auto &[key, text] : written_)
-        file.setValue(kSection, key, text);
+    for (const Written &w : written_)
+        file.setValue(w.section, w.key, w.text);
 
     error_ = writeAtomically(fileName_, file.toBytes());
     if (!error_.isEmpty())

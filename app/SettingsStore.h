@@ -122,6 +122,9 @@ public:
     void WriteSetting(const QString &key, const QString &text);
     QString read(Setting setting) const;
     void write(Setting setting, const QString &text);
+    // A key of another section of the same file (the comparison's); nothing when absent.
+    std::optional<QString> readIn(const QString &section, const QString &key) const;
+    void writeIn(const QString &section, const QString &key, const QString &text);
 
     // Writes everything written so far. False when the store could not be saved (the lock
     // is held elsewhere for longer than lockTimeoutMs, the folder or file cannot be written,
@@ -145,6 +148,10 @@ public:
 private:
     QString fileName_;
     IniFile stored_; // as read when the store was made
-    QList<std::pair<QString, QString>> written_;
+    struct Written
+    {
+        QString section, key, text;
+    };
+    QList<Written> written_;
     QString error_;
 };

@@ -247,7 +247,7 @@ void StationCommands::saveStation()
             return;
     }
 
-    Station station{name, meterId, {}, {}};
+    Station station{name, meterId, {}, window_.storedCompareSettings()};
     window_.saveInputs(
         [&](Setting setting, const QString &text) { station.inputs[setting] = text; });
     if (const QString reason = folder_.write(station, path); !reason.isEmpty()) {
@@ -303,7 +303,8 @@ void StationCommands::openStation()
                        ? it->second
                        : QString::fromLatin1(settingKey(setting).defaultText);
         },
-        [&](Setting setting, const QString &text) { problems.settings[setting] = text; });
+        [&](Setting setting, const QString &text) { problems.settings[setting] = text; },
+        [&] { window_.panel().setCompareSettings(station->compare); });
     sheet_.setStation(station->name, station->meterId);
     // One message for all, in the order of the file's sections and keys.
     QStringList lines;

@@ -8,6 +8,7 @@
 #include "FrameExtents.h"
 #include "frmBriskoAbout.h"
 #include "ListPick.h"
+#include "LiveResizeCover.h"
 #include "NumberText.h"
 #include "SettingsStore.h"
 #include "SheetCommands.h"
@@ -93,6 +94,9 @@ frmBrisko::frmBrisko(Dialogs &dialogs, QWidget *parent) : QWidget(parent), dialo
     new FindingsView(*panel_, AGauge_, fields_);
     sheet_ = new SheetCommands(this, *panel_, fields_, dialogs_, {fInput, fIntermediate, fOutput});
     new FlowSolvers(this, *panel_, AGauge_, ComboPlate, dialogs_);
+    panel_->addCompareItems();
+    // While an edge is dragged the right-hand column only moves: shown from its picture.
+    new LiveResizeCover(this, {fInput, fIntermediate, fOutput});
     new StationCommands(*this, *sheet_, dialogs_);
 
     settle_ = new QTimer(this);
@@ -343,6 +347,7 @@ void frmBrisko::Form_Load()
     setSizeLimitHooked(true);
     // The flow coefficient table is constant data, filled before any code runs.
     restoreSettings(store);
+    restoreCompare(store);
     pctGauge->show();
     setWindowTitle(QStringLiteral("Pelorim"));
 }
@@ -508,6 +513,8 @@ void frmBrisko::saveSettings(SettingsStore &store)
         store.write(setting, SettingsStore::formatNumber(pixels * tpp, SettingKind::Single));
 
     saveInputs([&](Setting setting, const QString &text) { store.write(setting, text); });
+    for (const auto &[key, text] : compareKeys(storedCompareSettings()))
+        store.writeIn(QString::fromLatin1(kCompareSection), key, text);
 }
 
 void frmBrisko::saveInputs(const std::function<void(Setting, const QString &)> &write) const
@@ -530,6 +537,33 @@ void frmBrisko::saveInputs(const std::function<void(Setting, const QString &)> &
 
     for (const auto &[button, setting] : storedPresets())
         write(setting, button->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+CompareSettings frmBrisko::storedCompareSettings() const
+{
+    CompareSettings compare = panel_->compareSettings();
+    // For other tools: the G a GROSS gas was last used with (the window's G rules here).
+    if (compare.gasKind != CompareSettings::GasKind::Composition &&
+        panel_->calculation().when.isValid())
+        compare.grossGravity = panel_->calculation().inputs.SpecGravity;
+    return compare;
+}
+
+void frmBrisko::restoreCompare(const SettingsStore &store)
+{
+    QStringList problems;
+    const CompareSettings settings = compareFromKeys(
+        [&](const QString &key) { return store.readIn(QString::fromLatin1(kCompareSection), key); },
+        &problems);
+    panel_->setCompareSettings(settings);
+    // Once: Close writes the defaults in their place.
+    if (!problems.isEmpty())
+        dialogs_.warningMessage(
+            this,
+            tr("Some settings of the comparison with today's method in %1 could not be read; "
+               "they take their defaults:\n%2")
+                .arg(QDir::toNativeSeparators(store.fileName()), problems.join(QLatin1Char('\n'))),
+            tr("Settings not read"));
 }
 
 void frmBrisko::cmdClose_Click()

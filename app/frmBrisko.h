@@ -55,6 +55,8 @@ public:
     // The inputs as the settings keep them, every key but the window's bounds, each through
     // write in the key table's order.
     void saveInputs(const std::function<void(Setting, const QString &)> &write) const;
+    // The comparison with today's method as the store and the stations keep it.
+    CompareSettings storedCompareSettings() const;
     // Puts inputs back as the load step restores them (texts, gauges, presets: the same path),
     // with the text of each key from text, then runs alsoApply, and recalculates once when all
     // are in place. rejected is told of every value a row could not take; that row then takes
@@ -102,6 +104,8 @@ private:
     void restoreInputs(const std::function<QString(Setting)> &text,
                        const std::function<void(Setting, const QString &)> &rejected = {});
     void saveSettings(SettingsStore &store);
+    // The comparison with today's method, in the store's section of its own.
+    void restoreCompare(const SettingsStore &store);
 
     void cmdClose_Click();
     void cmdAbout_Click();

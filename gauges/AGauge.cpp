@@ -3,6 +3,7 @@
 #include "GaugeScale.h"
 #include "NumberText.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -50,6 +51,9 @@ AGauge::AGauge(QWidget *parent) : QWidget(parent)
                     dialMouse(slot, button, modifiers, pos);
                 });
         connect(dial, &Dial::turned, this, &AGauge::GaugeChange);
+        connect(dial, &Dial::contextMenuRequested, this, [this, slot, dial](QPointF pos) {
+            emit contextMenuRequested(slot, pos + dial->pos());
+        });
         dials_[slot] = dial;
     }
     setFocusPolicy(Qt::StrongFocus);
@@ -343,11 +347,21 @@ void AGauge::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (plain && dials_[focusedDial_]->stepKey(key)) {
+    if ((plain && dials_[focusedDial_]->stepKey(key)) ||
+        dials_[focusedDial_]->contextKey(key, event->modifiers())) {
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void AGauge::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A mouse-made one is left to others: the right-button press has been reported already.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void AGauge::focusInEvent(QFocusEvent *)

@@ -16,7 +16,10 @@
 // Keys, as on Qt's own dials: the control takes focus (Tab, or a click); one dial is the focused
 // one, ringed while the control has focus. Left and Right move the focus between the dials in
 // reading order, Up and Down step the focused needle by a hundredth of its scale and PageUp and
-// PageDown by a tenth (GaugeScale::keyStep), each step raising GaugeChange as a drag does.
+// PageDown by a tenth (GaugeScale::keyStep), each step raising GaugeChange as a drag does. The
+// menu key and Shift+F10 ask for the focused dial's menu (contextMenuRequested); the keyboard
+// context-menu event some platforms raise beside those keys is taken and dropped, so the request
+// comes once.
 //
 // Writes by the program never emit a signal. A rejected write returns false and changes nothing.
 class AGauge : public QWidget
@@ -104,6 +107,9 @@ signals:
     void GaugeMouse(int Button, int Shift, float X, float Y);
     // The user moved a needle (one per mouse move while dragging, one per key step).
     void GaugeChange();
+    // The user asked for slot's menu from the keyboard; pos, in this widget's pixels, is where to
+    // show it: the dial's centre.
+    void contextMenuRequested(int slot, QPointF pos);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -111,6 +117,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

@@ -43,7 +43,7 @@ Dial::Dial(bool output, QWidget *parent) : QWidget(parent), output_(output)
     settle_.setSingleShot(true);
     settle_.setInterval(LiveResizeMs);
     connect(&settle_, &QTimer::timeout, this, [this] {
-        lastFace_ = QPixmap();
+        lastFace_ = lastPicture_ = QPixmap();
         update();
     });
 }
@@ -142,7 +142,18 @@ GaugePainter::CompareReadout Dial::compareLayout(const GaugePainter::DialGeometr
 {
     if (compareLines_.isEmpty())
         return {};
-    return GaugePainter::placeCompareReadout(dial, text, compareLines_, this);
+    // Asked for at every paint and around every write: placed once for each text and size.
+    CompareCache &c = compareCache_;
+    if (c.centre != dial.centre || c.radius != dial.radius || c.textPx != text.textPx ||
+        c.font != text.font || c.lines != compareLines_) {
+        c.centre = dial.centre;
+        c.radius = dial.radius;
+        c.textPx = text.textPx;
+        c.font = text.font;
+        c.lines = compareLines_;
+        c.readout = GaugePainter::placeCompareReadout(dial, text, compareLines_, this);
+    }
+    return c.readout;
 }
 
 void Dial::setDialGeometry(const GaugePainter::DialGeometry &geometry)
@@ -157,7 +168,7 @@ void Dial::setDialGeometry(const GaugePainter::DialGeometry &geometry)
 void Dial::setCacheEnabled(bool enabled)
 {
     cacheEnabled_ = enabled;
-    face_ = lastFace_ = QPixmap();
+    face_ = lastFace_ = lastPicture_ = QPixmap();
     update();
 }
 
@@ -212,12 +223,13 @@ void Dial::faceChanged()
 {
     if (!face_.isNull()) {
         lastFace_ = face_;
+        lastPicture_ = QPixmap();
         lastText_ = faceText_;
         faceGeometry_ = geometry_;
     }
     face_ = QPixmap();
     if (!settle_.isActive())
-        lastFace_ = QPixmap();
+        lastFace_ = lastPicture_ = QPixmap();
     update();
 }
 
@@ -287,44 +299,75 @@ void Dial::paintEvent(QPaintEvent *event)
 void Dial::paintArea(QPainter &painter, const QRect &area)
 {
     const qreal dpr = devicePixelRatioF();
-    // Where the readout and the needle go, and the fonts they are written in.
-    GaugePainter::DialGeometry dial = geometry_;
-    GaugePainter::Face text;
     if (!cacheEnabled_) {
         paintFace(painter);
-        text = face();
-    } else if (face_.isNull() && !lastFace_.isNull() && faceGeometry_.drawable() &&
-               geometry_.drawable()) {
-        // The last face with its needle and readout, centred where the new one goes, until the
-        // resize settles: a plain copy in fonts already loaded, where drawing the new face
-        // costs ten empty windows' paints and a scaled copy one.
-        const QPoint shift = (geometry_.centre - faceGeometry_.centre).toPoint();
-        dial = faceGeometry_;
+        paintMoving(painter, geometry_, face(), area);
+        return;
+    }
+    if (face_.isNull() && !lastFace_.isNull() && faceGeometry_.drawable() && geometry_.drawable()) {
+        paintStandIn(painter, area);
+        return;
+    }
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (face_.isNull() || face_.size() != pixels || face_.devicePixelRatio() != dpr) {
+        face_ = QPixmap(pixels);
+        face_.setDevicePixelRatio(dpr);
+        // Opaque, so the face is drawn without an alpha channel: antialiased edges blend onto
+        // it as they do onto the window.
+        face_.fill(palette().window().color());
+        QPainter picture(&face_);
+        paintFace(picture);
+        faceText_ = face();
+    }
+    // Whole, from the origin: the painter's clip picks the part, pixel for pixel at any pixel
+    // ratio (a fractional source rectangle would resample).
+    painter.drawPixmap(0, 0, face_);
+    paintMoving(painter, geometry_, faceText_, area);
+    shown_ = movingState();
+}
+
+// The last face with its needles and readouts, centred where the new one goes, until the resize
+// settles: a plain copy in fonts already loaded, where drawing the new face costs ten empty
+// windows' paints. While what moves stays as it was, the whole picture is composed once and
+// copied at each step; what changed is drawn over the last face.
+void Dial::paintStandIn(QPainter &painter, const QRect &area)
+{
+    const QPoint shift = (geometry_.centre - faceGeometry_.centre).toPoint();
+    const MovingState state = movingState();
+    const QPixmap *picture = &lastFace_;
+    if (state == shown_) {
+        if (lastPicture_.isNull() || pictureState_ != state) {
+            lastPicture_ = lastFace_.copy();
+            QPainter composed(&lastPicture_);
+            paintMoving(composed, faceGeometry_, lastText_,
+                        QRect(QPoint(0, 0), lastPicture_.deviceIndependentSize().toSize()));
+            pictureState_ = state;
+        }
+        picture = &lastPicture_;
+    }
+    // Each pixel once: the background only where the last face does not reach.
+    const QRect covered(shift, picture->deviceIndependentSize().toSize());
+    for (const QRect &rest : QRegion(area).subtracted(covered))
+        painter.fillRect(rest, palette().window());
+    painter.drawPixmap(shift, *picture);
+    if (picture == &lastFace_) {
+        GaugePainter::DialGeometry dial = faceGeometry_;
         dial.centre += shift;
         dial.cell.translate(shift);
-        text = lastText_;
-        // Each pixel once: the background only where the last face does not reach.
-        const QRect covered(shift, lastFace_.deviceIndependentSize().toSize());
-        for (const QRect &rest : QRegion(area).subtracted(covered))
-            painter.fillRect(rest, palette().window());
-        painter.drawPixmap(shift, lastFace_);
-    } else {
-        const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
-        if (face_.isNull() || face_.size() != pixels || face_.devicePixelRatio() != dpr) {
-            face_ = QPixmap(pixels);
-            face_.setDevicePixelRatio(dpr);
-            // Opaque, so the face is drawn without an alpha channel: antialiased edges blend
-            // onto it as they do onto the window.
-            face_.fill(palette().window().color());
-            QPainter picture(&face_);
-            paintFace(picture);
-            faceText_ = face();
-        }
-        // Whole, from the origin: the painter's clip picks the part, pixel for pixel at any
-        // pixel ratio (a fractional source rectangle would resample).
-        painter.drawPixmap(0, 0, face_);
-        text = faceText_;
+        paintMoving(painter, dial, lastText_, area);
+        shown_ = state;
     }
+}
+
+Dial::MovingState Dial::movingState() const
+{
+    return {value_, decimals_, compare_, compareLines_};
+}
+
+// The readouts and needles over the face, where they touch area.
+void Dial::paintMoving(QPainter &painter, const GaugePainter::DialGeometry &dial,
+                       const GaugePainter::Face &text, const QRect &area)
+{
     if (!dial.drawable())
         return;
     if (dial.readoutRect().toAlignedRect().intersects(area))
@@ -444,6 +487,15 @@ bool Dial::stepKey(int key)
         moveNeedle(value);
         emit turned();
     }
+    return true;
+}
+
+bool Dial::contextKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (key != Qt::Key_Menu && !(key == Qt::Key_F10 && modifiers == Qt::ShiftModifier))
+        return false;
+    emit contextMenuRequested(geometry_.drawable() ? geometry_.centre : QRectF(rect()).center());
     return true;
 }
 

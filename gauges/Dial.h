@@ -19,8 +19,8 @@
 // the fonts or the ring change; the readout and the needle are painted over it at every paint.
 //
 // An input dial's needle follows the left mouse button and the keys Up, Down (a hundredth of the
-// scale) and PageUp, PageDown (a tenth); an output dial's is set by the program only. Writes by
-// the program never emit a signal.
+// scale) and PageUp, PageDown (a tenth); an output dial's is set by the program only. The menu
+// key and Shift+F10 ask for its context menu. Writes by the program never emit a signal.
 class Dial : public QWidget
 {
     Q_OBJECT
@@ -62,6 +62,9 @@ public:
     // One key step of the needle (Up, Down, PageUp, PageDown); false for other keys and on an
     // output dial. Emits turned() when the needle moved.
     bool stepKey(int key);
+    // The keys that ask for the dial's context menu (the menu key, Shift+F10): emits
+    // contextMenuRequested and returns true; false for other keys.
+    bool contextKey(int key, Qt::KeyboardModifiers modifiers);
 
     // With the cache off every paint draws the whole face (for the benchmark and the tests).
     void setCacheEnabled(bool enabled);
@@ -79,6 +82,9 @@ signals:
     void mouse(int button, Qt::KeyboardModifiers modifiers, QPointF pos);
     // The user moved the needle: each mouse move of a drag, each key step.
     void turned();
+    // The user asked for the dial's menu from the keyboard; pos, in this widget's pixels, is
+    // where to show it: the dial's centre (the cell's where no dial is drawn).
+    void contextMenuRequested(QPointF pos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -106,7 +112,20 @@ private:
                                                const GaugePainter::Face &text) const;
     void moveNeedle(double value);
     void faceChanged();
+    // What is drawn over the face: needles and readouts.
+    struct MovingState
+    {
+        double value = 0;
+        int decimals = 0;
+        std::optional<double> compare;
+        QStringList compareLines;
+        bool operator==(const MovingState &) const = default;
+    };
+    MovingState movingState() const;
     void paintArea(QPainter &painter, const QRect &area);
+    void paintStandIn(QPainter &painter, const QRect &area);
+    void paintMoving(QPainter &painter, const GaugePainter::DialGeometry &dial,
+                     const GaugePainter::Face &text, const QRect &area);
     void paintFace(QPainter &painter);
     void paintNeedle(QPainter &painter, const GaugePainter::DialGeometry &dial, double angle);
     void updateCursor(QPointF pos);
@@ -120,6 +139,15 @@ private:
     GaugePainter::DialGeometry geometry_;
     std::optional<double> compare_;
     QStringList compareLines_;
+    struct CompareCache
+    {
+        QPointF centre;
+        double radius = -1, textPx = 0;
+        QFont font;
+        QStringList lines;
+        GaugePainter::CompareReadout readout;
+    };
+    mutable CompareCache compareCache_;
 
     bool cacheEnabled_ = true;
     QPixmap face_;                // null when out of date
@@ -129,6 +157,10 @@ private:
     QPixmap lastFace_;
     GaugePainter::DialGeometry faceGeometry_;
     GaugePainter::Face lastText_;
+    // The last face with the needles and readouts of pictureState_ on it, and what the last
+    // paint showed.
+    QPixmap lastPicture_;
+    MovingState pictureState_, shown_;
     QElapsedTimer sinceResize_;
     QTimer settle_;
     std::shared_ptr<GaugePainter::CasePicture> case_;

@@ -5,6 +5,7 @@
 #include "GaugePainter.h"
 #include "GaugePanel.h"
 #include "NumberText.h"
+#include "TodaysMethod.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,152 @@ QString flowRelation(const Calculation &c)
     return text + QStringLiteral(" These are the method's own definition.");
 }
 
+// A number of today's method to 15 digits, or a dash where an error left none.
+QString todaysNumber(double value)
+{
+    return std::isfinite(value) ? NumberText::plain(value) : QStringLiteral("\u2014");
+}
+
+QString latin(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString percentText(double value)
+{
+    return (value >= 0 ? QStringLiteral("+") : QString()) + NumberText::fixed(value, 3);
+}
+
+// Today's method: what it was given beyond the window's inputs, and what it found.
+QList<CalculationSheet::Section> todaysSections(const TodaysFlow &t)
+{
+    const CompareSettings &s = t.settings;
+    const methods::OrificeResult &r = t.result;
+    const auto row = [](const QString &name, const QString &value, const QString &unit = {},
+                        const QString &note = {}) {
+        return Row{name, value, unit, note};
+    };
+    const auto number = [&](const char *name, double value, const char *unit,
+                            const QString &note = {}) {
+        return row(QString::fromLatin1(name), todaysNumber(value), QString::fromLatin1(unit), note);
+    };
+    const char *standards[] = {"AGA-3", "ISO 5167-2"};
+    const char *editions[] = {"1992", "2003"};
+    const char *taps[] = {"flange", "corner", "D and D/2"};
+    const auto standard = static_cast<std::size_t>(s.standard);
+
+    CalculationSheet::Section method{
+        QStringLiteral("Today's method"), QStringLiteral("Quantity"), {}};
+    auto &rows = method.rows;
+    rows << row(QStringLiteral("Standard and edition"),
+                QStringLiteral("%1 %2").arg(QString::fromLatin1(standards[standard]),
+                                            QString::fromLatin1(editions[standard])))
+         << row(QStringLiteral("Taps"), QString::fromLatin1(taps[static_cast<int>(s.taps)]))
+         << row(QStringLiteral("Static tap"), s.staticTap == methods::StaticTap::Upstream
+                                                  ? QStringLiteral("upstream")
+                                                  : QStringLiteral("downstream"));
+    if (!r.gas_method.empty())
+        rows << row(QStringLiteral("Compressibility"), latin(r.gas_method), {},
+                    latin(r.gas_edition));
+    switch (s.gasKind) {
+    case CompareSettings::GasKind::Composition: {
+        double sum = 0;
+        for (std::size_t i = 0; i < methods::kComponentCount; ++i) {
+            sum += s.composition[i];
+            if (s.composition[i] != 0)
+                rows << row(latin(methods::kComponentNames[i]),
+                            todaysNumber(s.composition[i] * 100), QStringLiteral("mol %"));
+        }
+        rows << row(QStringLiteral("Sum of the composition"), todaysNumber(sum * 100),
+                    QStringLiteral("mol %"));
+        break;
+    }
+    case CompareSettings::GasKind::Gross1:
+    case CompareSettings::GasKind::Gross2: {
+        const bool method1 = s.gasKind == CompareSettings::GasKind::Gross1;
+        rows << number("Relative density (the window's G)", s.grossGravity, "",
+                       QStringLiteral("real gas at 60 degF, 14.73 psia"));
+        if (method1)
+            rows << number("Heating value given", s.grossHeatingValue, "Btu/ft3",
+                           QStringLiteral("real gross at 60 degF, 14.73 psia"));
+        else
+            rows << number("Nitrogen", s.grossNitrogen * 100, "mol %");
+        rows << number("Carbon dioxide", s.grossCarbonDioxide * 100, "mol %");
+        break;
+    }
+    }
+    rows << number("Atmospheric pressure", t.atmosphericPressurePsia, "psia",
+                   t.atmosphericFromElevation
+                       ? QStringLiteral("from the elevation by the 1976 standard atmosphere")
+                       : QStringLiteral("as set"))
+         << row(QStringLiteral("Bore material"), s.boreMaterial, {},
+                QStringLiteral("%1 per degF from 68 degF")
+                    .arg(todaysNumber(t.reading.bore_expansion_per_degF)))
+         << row(QStringLiteral("Pipe material"), s.pipeMaterial, {},
+                QStringLiteral("%1 per degF from 68 degF")
+                    .arg(todaysNumber(t.reading.pipe_expansion_per_degF)))
+         << number("Differential", t.differentialInH2O60, "in H2O at 60 degF")
+         << row(QStringLiteral("Base temperature"),
+                // Through kelvin and back: ten digits drop the last bit's noise.
+                QLocale().toString(methods::ToDegF(t.reading.base.temperature_K), 'g', 10),
+                QStringLiteral("degF"),
+                s.base == CompareSettings::Base::Metric ? QStringLiteral("metric base")
+                                                        : QStringLiteral("contract base"))
+         << number("Base pressure", t.reading.base.pressure_Pa / methods::kPaPerPsi, "psia")
+         << number("Cd, discharge coefficient", r.cd, "")
+         << number("Ev, velocity of approach factor", r.ev, "")
+         << number("Y, expansion factor", r.y, "")
+         << number("Beta at flowing temperature", r.beta, "")
+         << number("Reynolds number of the pipe", r.reynolds, "")
+         << number("Zf, compressibility flowing", r.z_flowing, "")
+         << number("Zb, compressibility at base", r.z_base, "")
+         << number("Density flowing", r.density_flowing, "lbm/ft3")
+         << number("Density at base", r.density_base, "lbm/ft3")
+         << number("Mass flow", r.mass_flow, "lbm/h")
+         << number("Volume flow at base", r.volume_flow, "Mcf/d")
+         << row(QStringLiteral("Flow as the second needle shows it"), todaysNumber(t.flow),
+                t.flowUnit)
+         << number("Heating value", r.heating_value, "Btu/ft3",
+                   QStringLiteral("real gross at base"))
+         << row(QStringLiteral("Energy"), todaysNumber(t.energy), t.energyUnit)
+         << row(QStringLiteral("Difference from the factor method"),
+                std::isfinite(t.differencePercent) ? percentText(t.differencePercent)
+                                                   : QStringLiteral("\u2014"),
+                QStringLiteral("%"));
+
+    CalculationSheet::Section findings{
+        QStringLiteral("Today's method: findings"), QStringLiteral("Finding"), {}, false};
+    for (const methods::Finding &f : t.findings) {
+        const bool error = f.severity == methods::Severity::Error;
+        findings.rows.append({error ? QStringLiteral("Error") : QStringLiteral("Warning"),
+                              localizedSentence(f.message),
+                              {},
+                              latin(f.code),
+                              error ? Look::Error : Look::Warning});
+    }
+    if (findings.rows.isEmpty())
+        findings.rows.append({QStringLiteral("Findings"), QStringLiteral("none"), {}, {}});
+
+    CalculationSheet::Section walk{QStringLiteral("The difference explained"),
+                                   QStringLiteral("Term, factor method against today's"),
+                                   {}};
+    for (const DifferenceStep &step : t.steps)
+        walk.rows << row(step.name, percentText(step.share), QStringLiteral("%"),
+                         std::isfinite(step.factor) ? QStringLiteral("%1 against %2")
+                                                          .arg(NumberText::plain(step.factor),
+                                                               NumberText::plain(step.today))
+                                                    : QString());
+    if (!t.steps.isEmpty())
+        walk.rows << row(QStringLiteral("Total"), percentText(t.differencePercent),
+                         QStringLiteral("%"),
+                         QStringLiteral("each share is its term's log-ratio, all scaled alike so "
+                                        "that they add up to the total"));
+    else
+        walk.rows << row(QStringLiteral("Total"), QStringLiteral("\u2014"), {},
+                         QStringLiteral("no flow of both methods to compare"));
+    return {method, findings, walk};
+}
+
 } // namespace
 
 QString CalculationSheet::programName()
@@ -108,7 +255,7 @@ QString CalculationSheet::longName(const QWidget *box)
 }
 
 CalculationSheet::CalculationSheet(const Calculation &c, const PanelFields &fields,
-                                   const Station &station)
+                                   const TodaysFlow *today, const Station &station)
     : title_(QStringLiteral("Orifice flow calculation"))
 {
     if (!station.name.isEmpty()) {
@@ -208,6 +355,8 @@ CalculationSheet::CalculationSheet(const Calculation &c, const PanelFields &fiel
         findings.rows.append({QStringLiteral("Findings"), QStringLiteral("none"), {}, {}});
 
     results_ = {orifice, factors, flowSection, findings};
+    if (today)
+        results_ << todaysSections(*today);
 }
 
 QString CalculationSheet::plainText() const

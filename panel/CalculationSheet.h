@@ -9,6 +9,7 @@
 
 struct Calculation;
 struct PanelFields;
+struct TodaysFlow;
 class QTextDocument;
 class QWidget;
 
@@ -49,16 +50,19 @@ public:
 
     // The sheet of c. The inputs and factors carry the window's own long names: the tooltips
     // of the tag labels of fields' boxes.
-    // Numbers follow the user's locale, as in the window. Without a station's name the header
-    // names no station and no user.
-    CalculationSheet(const Calculation &c, const PanelFields &fields, const Station &station = {});
+    // Numbers follow the user's locale, as in the window. With today's flow (the comparison
+    // on), its sections follow the factor method's. Without a station's name the header names
+    // no station and no user.
+    CalculationSheet(const Calculation &c, const PanelFields &fields,
+                     const TodaysFlow *today = nullptr, const Station &station = {});
 
     static QString programName();
 
     const QString &title() const { return title_; }
     const QList<Row> &header() const { return header_; }
     const QList<Input> &inputs() const { return inputs_; }
-    // Orifice, factors, flow and findings, in that order.
+    // Orifice, factors, flow and findings, in that order; then today's method, its findings and
+    // the difference explained.
     const QList<Section> &results() const { return results_; }
 
     // Rows of name, value and unit (and a note where there is one), tab-separated, under a

@@ -1,6 +1,7 @@
 #include "FindingsView.h"
 
 #include "AGauge.h"
+#include "Dial.h"
 #include "GaugePainter.h"
 
 #include <QComboBox>
@@ -17,6 +18,8 @@ const QColor kWarningMark(224, 150, 0);
 const QColor kErrorMark(200, 30, 30);
 
 const FlowInput kSlotInputs[] = {FlowInput::Temp, FlowInput::Pressure, FlowInput::Difference};
+// tipArea's number for the flow dial's second readout.
+constexpr int kCompareSlot = 4;
 
 Severity worst(const QList<CalculationNote> &notes)
 {
@@ -83,9 +86,14 @@ FindingsView::FindingsView(GaugePanel &panel, AGauge *gauge, const PanelFields &
     setObjectName(QStringLiteral("FindingsView"));
     for (QWidget *&m : marks_)
         m = new ReadoutMark(gauge_);
+    compareMark_ = new ReadoutMark(gauge_);
     gauge_->installEventFilter(this);
+    // Today's readout is placed by its dial, which the gauge lays out after its own resize.
+    for (Dial *dial : gauge_->findChildren<Dial *>(Qt::FindDirectChildrenOnly))
+        dial->installEventFilter(this);
     connect(&panel_, &GaugePanel::recalculated, this, &FindingsView::show);
     connect(&panel_, &GaugePanel::textRejected, this, &FindingsView::show);
+    connect(&panel_, &GaugePanel::comparisonChanged, this, &FindingsView::show);
 }
 
 QWidget *FindingsView::readoutMark(int slot) const
@@ -169,11 +177,36 @@ void FindingsView::show()
         m->setSeverity(worst(notes));
         m->show();
     }
+
+    // Today's method on its own readout: the whole readout (at small sizes the dial shows its
+    // first line alone), and its findings with a mark.
+    compareTip_.clear();
+    compareFindings_ = false;
+    if (const auto &today = panel_.todaysFlow()) {
+        const QStringList lines = GaugePanel::compareReadoutLines(*today);
+        QString tip = QStringLiteral("<p style='white-space:pre'><b>Today's method:</b> %1</p>")
+                          .arg((lines[0] + QLatin1Char(' ') + today->flowUnit +
+                                (lines.size() > 1 ? QStringLiteral(", ") + lines[1] : QString()))
+                                   .toHtmlEscaped());
+        compareFindings_ = !today->findings.empty();
+        if (compareFindings_) {
+            tip += QStringLiteral("<ul>");
+            for (const QString &line : today->findingLines())
+                tip += QStringLiteral("<li>") + line.toHtmlEscaped() + QStringLiteral("</li>");
+            tip += QStringLiteral("</ul>");
+            static_cast<ReadoutMark *>(compareMark_)
+                ->setSeverity(today->hasError() ? Severity::Error : Severity::Warning);
+        }
+        compareTip_ = tip;
+    }
     placeMarks();
 }
 
 QRectF FindingsView::tipArea(int slot) const
 {
+    if (slot == kCompareSlot)
+        return compareFindings_ ? gauge_->compareReadoutRect(3).united(compareMark_->geometry())
+                                : gauge_->compareReadoutRect(3);
     const QRectF readout = GaugePainter::dialGeometry(slot, gauge_->size()).readoutRect();
     return readout.united(marks_[slot]->geometry());
 }
@@ -190,20 +223,31 @@ void FindingsView::placeMarks()
                                   qRound(readout.bottom() + 2 * dial.unit()), side, side);
         marks_[slot]->setVisible(!slotTips_[slot].isEmpty() && dial.drawable());
     }
+    // Beside today's readout, which sits under the flow's own.
+    const QRectF readout = gauge_->compareReadoutRect(3);
+    const int side = qMax(9, qRound(readout.height() * 0.8));
+    compareMark_->setGeometry(qRound(readout.right()) + 2,
+                              qRound(readout.center().y() - side / 2.0), side, side);
+    compareMark_->setVisible(compareFindings_ && !readout.isEmpty());
 }
 
 bool FindingsView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != gauge_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // After the dial has taken its new geometry: filters see the event before it does.
+        QMetaObject::invokeMethod(this, &FindingsView::placeMarks, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == gauge_) {
         if (event->type() == QEvent::Resize) {
             placeMarks();
         } else if (event->type() == QEvent::ToolTip) {
             auto *help = static_cast<QHelpEvent *>(event);
-            for (int slot = 0; slot < 4; ++slot) {
+            for (int slot = 0; slot <= kCompareSlot; ++slot) {
                 const QRectF area = tipArea(slot);
-                if (!slotTips_[slot].isEmpty() && area.contains(help->pos())) {
-                    QToolTip::showText(help->globalPos(), slotTips_[slot], gauge_,
-                                       area.toAlignedRect());
+                const QString &tip = slot == kCompareSlot ? compareTip_ : slotTips_[slot];
+                if (!tip.isEmpty() && area.contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), tip, gauge_, area.toAlignedRect());
                     return true;
                 }
             }

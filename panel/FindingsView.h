@@ -33,6 +33,10 @@ public:
     QString readoutToolTip(int slot) const { return slotTips_[slot]; }
     // The mark on a slot's readout (hidden when there is nothing to say).
     QWidget *readoutMark(int slot) const;
+    // The same for the flow dial's second readout, today's method's: its tooltip tells the whole
+    // readout, and its findings when there are any (then the mark shows).
+    QString compareToolTip() const { return compareTip_; }
+    QWidget *compareMark() const { return compareMark_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,6 +59,9 @@ private:
     const PanelFields fields_;
     std::array<QWidget *, 4> marks_{};
     std::array<QString, 4> slotTips_;
+    QWidget *compareMark_ = nullptr;
+    QString compareTip_;
+    bool compareFindings_ = false;
     // The looks the widgets had before they were marked; they live as long as the window.
     QHash<QWidget *, Saved> saved_;
 };

@@ -3,18 +3,18 @@
 #include "AGauge.h"
 #include "Dialogs.h"
 #include "DialUnits.h"
+#include "GaugePainter.h"
 #include "NumberText.h"
 #include "Steps.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 using DialUnits::Diff;
 using DialUnits::Flow;
@@ -35,7 +35,9 @@ GaugePanel::GaugePanel(QWidget *owner, AGauge *gauge, const PanelFields &fields,
     buildMenus(owner);
     connect(gauge_, &AGauge::GaugeMouse, this, &GaugePanel::AGauge_GaugeMouse);
     connect(gauge_, &AGauge::GaugeChange, this, &GaugePanel::AGauge_GaugeChange);
-    gauge_->installEventFilter(this);
+    // The menu key and Shift+F10 open the focused dial's menu at that dial.
+    connect(gauge_, &AGauge::contextMenuRequested, this,
+            [this](int slot, QPointF pos) { popup(slot, gauge_->mapToGlobal(pos.toPoint())); });
 }
 
 QWidget *PanelFields::inputField(FlowInput input) const
@@ -211,8 +213,82 @@ double GaugePanel::Recalculate()
     c.flowMcfd = flowMcfd;
     c.plateLargerThanMeter = engine_.PlateLargerThanMeter();
     c.rejected.clear();
+    compareCalculation();
+    showComparison();
     emit recalculated();
     return flow_;
+}
+
+void GaugePanel::addCompareItems()
+{
+    QMenu *menu = menus_[Flow];
+    menu->addSeparator();
+    mnuCompare_ = addItem(menu, "mnuCompareTodays", "Compare with today's method");
+    mnuCompare_->setCheckable(true);
+    mnuCompare_->setChecked(compare_.enabled);
+    connect(mnuCompare_, &QAction::toggled, this, [this](bool on) {
+        CompareSettings s = compare_;
+        s.enabled = on;
+        setCompareSettings(s);
+    });
+    QAction *gasAndMeter = addItem(menu, "mnuGasAndMeter", "");
+    gasAndMeter->setText(QStringLiteral("Gas and meter\u2026"));
+    connect(gasAndMeter, &QAction::triggered, this, &GaugePanel::gasAndMeterRequested);
+}
+
+void GaugePanel::setCompareSettings(const CompareSettings &settings)
+{
+    compare_ = settings;
+    if (mnuCompare_ && mnuCompare_->isChecked() != settings.enabled) {
+        const QSignalBlocker quiet(mnuCompare_);
+        mnuCompare_->setChecked(settings.enabled);
+    }
+    compareCalculation();
+    showComparison();
+    emit comparisonChanged();
+}
+
+void GaugePanel::compareCalculation()
+{
+    // Before the first calculation there is nothing to compare with.
+    if (compare_.enabled && calculation_.when.isValid())
+        todays_ = computeTodaysFlow(calculation_, compare_, calculation_.inputs.Elev);
+    else
+        todays_.reset();
+}
+
+QStringList GaugePanel::compareReadoutLines(const TodaysFlow &t)
+{
+    if (t.hasError())
+        return {QStringLiteral("\u2014")}; // no number stands; the mark says why
+    const QLocale locale;
+    QStringList lines{GaugePainter::readoutText(t.flow, DialUnits::of(Flow, t.flowUnit).decimals)};
+    QString second;
+    if (std::isfinite(t.differencePercent))
+        second = (t.differencePercent >= 0 ? QStringLiteral("+") : QString()) +
+                 locale.toString(t.differencePercent, 'f', 1) + QStringLiteral(" %");
+    if (std::isfinite(t.energy)) {
+        // Four significant digits or whole units, whichever is finer.
+        const int digits = std::max(0, 3 - int(std::floor(std::log10(std::max(t.energy, 1e-9)))));
+        if (!second.isEmpty())
+            second += QStringLiteral("  ");
+        second += NumberText::fixed(t.energy, digits) + QLatin1Char(' ') + t.energyUnit;
+    }
+    if (!second.isEmpty())
+        lines << second;
+    return lines;
+}
+
+void GaugePanel::showComparison()
+{
+    AGauge &g = *gauge_;
+    if (!todays_) {
+        g.setCompareNeedle(Flow, std::nullopt);
+        g.setCompareReadout(Flow, {});
+        return;
+    }
+    g.setCompareNeedle(Flow, todays_->hasError() ? std::nullopt : std::optional(todays_->flow));
+    g.setCompareReadout(Flow, compareReadoutLines(*todays_));
 }
 
 void GaugePanel::UpdateFlowNeedle()
@@ -286,30 +362,6 @@ void GaugePanel::popup(int slot, const QPoint &globalPos)
     dialogs_.popupMenu(menus_.at(slot), globalPos);
 }
 
-bool GaugePanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != gauge_)
-        return QObject::eventFilter(watched, event);
-    // The menu key and Shift+F10 open the focused dial's menu at that dial. For these keys some
-    // platforms (X11, Windows) also raise a context-menu event, before or after the key: it is
-    // dropped, so the menu opens once. A mouse-made one is left alone: the right-button press
-    // has already been handled.
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Menu ||
-            (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-            const int slot = gauge_->focusedDial();
-            const QRectF dial = gauge_->dialRect(slot);
-            const QPointF at = dial.isEmpty() ? QRectF(gauge_->rect()).center() : dial.center();
-            popup(slot, gauge_->mapToGlobal(at.toPoint()));
-            return true;
-        }
-    }
-    return event->type() == QEvent::ContextMenu &&
-           static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
-}
-
 QString GaugePanel::askForValue(int slot, const QString &prompt,
                                 const std::function<QString()> &current)
 {
@@ -380,6 +432,13 @@ void GaugePanel::switchUnit(const DialUnits::Unit &to)
     if (to.switchDecimals >= 0)
         runStep([&] { require(g.setValueDecimals(to.switchDecimals)); });
     runStep([&] { g.setCaption(to.caption); });
+    // Today's needle keeps its physical value, as the factor method's does.
+    if (to.dial == Flow && todays_ && todays_->flowUnit == from.caption) {
+        todays_->flow = to.fromFirst(from.toFirst(todays_->flow));
+        todays_->flowUnit = to.caption;
+        showComparison();
+        emit comparisonChanged();
+    }
 }
 
 QAction *GaugePanel::addItem(QMenu *menu, const char *name, const char *caption)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Calculation.h"
+#include "CompareSettings.h"
 #include "DialUnits.h"
 #include "md_vbcalc.h"
+#include "TodaysMethod.h"
 
 #include <QObject>
 #include <QString>
@@ -109,12 +111,27 @@ public:
     FlowEngine &engine() { return engine_; }
     const FlowInputs &inputs() const { return inputs_; }
 
+    // Today's method beside the factor method on the flow dial. Off, nothing of it is computed.
+    const CompareSettings &compareSettings() const { return compare_; }
+    // The flow dial's items "Compare with today's method" and "Gas and meter...", after the
+    // items others add to its menu.
+    void addCompareItems();
+    // Takes new settings (the flow dial's item follows Enabled) and shows today's flow for the
+    // last calculation; the factor method is not recalculated.
+    void setCompareSettings(const CompareSettings &settings);
+    // Today's flow for the last calculation, while the comparison is on.
+    const std::optional<TodaysFlow> &todaysFlow() const { return todays_; }
+    // The second readout's lines for it: the flow, then the difference and energy (or a dash
+    // alone when an error left no flow).
+    static QStringList compareReadoutLines(const TodaysFlow &today);
+
 signals:
     void recalculated();
     void textRejected();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Today's flow changed without a recalculation: settings, the item, a unit switch.
+    void comparisonChanged();
+    // The menus' "Gas and meter..." item: the window opens the dialog.
+    void gasAndMeterRequested();
 
 private:
     void buildMenus(QWidget *owner);
@@ -128,6 +145,9 @@ private:
     // the keyboard.
     void popup(int slot, const QPoint &globalPos);
     void tellPlateLargerThanMeter();
+    // Today's flow for calculation_ when the comparison is on, and its needle and readout.
+    void compareCalculation();
+    void showComparison();
 
     QWidget *owner_;
     AGauge *gauge_;
@@ -145,4 +165,7 @@ private:
     std::optional<std::pair<double, double>> plateOverMeter_;
     QMenu *mnuChange_ = nullptr;
     std::array<QMenu *, 4> menus_{};
+    CompareSettings compare_;
+    std::optional<TodaysFlow> todays_;
+    QAction *mnuCompare_ = nullptr;
 };

@@ -92,11 +92,18 @@ SheetCommands::SheetCommands(QWidget *window, GaugePanel &panel, const PanelFiel
         for (QLineEdit *edit : frame->findChildren<QLineEdit *>())
             edit->installEventFilter(this);
     }
+
+    // What today's method needs beyond the window's inputs; not a sheet command, so not in the tip.
+    menu_->addSeparator();
+    QAction *gasAndMeter = menu_->addAction(QStringLiteral("Gas and meter\u2026"));
+    gasAndMeter->setObjectName(QStringLiteral("mnuGasAndMeterColumn"));
+    connect(gasAndMeter, &QAction::triggered, &panel_, &GaugePanel::gasAndMeterRequested);
 }
 
 CalculationSheet SheetCommands::sheet() const
 {
-    return CalculationSheet(panel_.calculation(), fields_, station_);
+    return CalculationSheet(panel_.calculation(), fields_,
+                            panel_.todaysFlow() ? &*panel_.todaysFlow() : nullptr, station_);
 }
 
 void SheetCommands::setStation(const QString &name, const QString &meterId)

@@ -2,9 +2,10 @@
 // window's two live steps against an empty window's, measured in the same run on the same
 // platform: a needle drag step at 1600 x 1200 (mouse move, the recalculation it runs, the paint),
 // also with the flow dial's second needle and readout set at each step, and a live resize step
-// at about 1400 px wide (resize, layout, paint). The empty window is a top-level QWidget with
-// nothing in it, resized and painted the same way. CPU times are the whole process's: the raster
-// engine hands large fills to its thread pool.
+// at about 1400 px wide (resize, layout, paint of the whole window, which the window system
+// hands a new buffer), starting from a window settled at that size as a user's drag does. The
+// empty window is a top-level QWidget with nothing in it, resized and painted the same way. CPU
+// times are the whole process's: the raster engine hands large fills to its thread pool.
 #include "Dialogs.h"
 #include "frmBrisko.h"
 
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -38,6 +40,17 @@ void settle(QWidget &window)
     QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
 }
 
+// Lets the window's resizes so far end as a user's do: past the pause that ends a live resize,
+// so the dials draw their faces at this size and the measured steps start from them.
+void waitResizeSettled(QWidget &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle(window);
+}
+
 // The real window on a scratch store (never the user's own), loaded and shown.
 struct Window
 {
@@ -55,6 +68,7 @@ struct Window
         if (size.isValid())
             window->resize(size);
         waitExposed(*window);
+        waitResizeSettled(*window);
         gauge = window->findChild<AGauge *>("AGauge");
     }
 
@@ -151,11 +165,20 @@ BENCHMARK(BM_Window_ResizeStep)
 // The differential needle turned by the mouse: each move sets the needle, runs the
 // recalculation (GaugeChange) and the paint it posts. With the comparison on, each step also
 // sets the flow dial's second needle and its two-line readout, as a second method's result
-// following the recalculation does.
+// following the recalculation does; with compared 2, the window's own comparison with today's
+// method computes them (AGA-3 with AGA-8 DETAIL on the Gulf Coast gas).
 void BM_Window_NeedleDragStep(benchmark::State &state)
 {
     Window w(QSize(int(state.range(0)), int(state.range(1))));
-    const bool compared = state.range(2) != 0;
+    const bool compared = state.range(2) == 1;
+    if (state.range(2) == 2) {
+        CompareSettings today;
+        today.enabled = true;
+        today.gasKind = CompareSettings::GasKind::Composition;
+        today.composition = {0.965222, 0.002595, 0.005956, 0.018186, 0.004596,
+                             0.000977, 0.001007, 0.000473, 0.000324, 0.000664};
+        w.window->panel().setCompareSettings(today);
+    }
     AGauge &gauge = *w.gauge;
     const QRectF dial = gauge.dialRect(2);
     const double r = dial.width() * 0.3;
@@ -191,6 +214,7 @@ BENCHMARK(BM_Window_NeedleDragStep)
     ->ArgNames({"width", "height", "compared"})
     ->Args({1600, 1200, 0})
     ->Args({1600, 1200, 1})
+    ->Args({1600, 1200, 2})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

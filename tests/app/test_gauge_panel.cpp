@@ -137,10 +137,18 @@ private slots:
             << "Change Flow Unit"
             << QStringList{"mnuMMcf",         "mnu1000m3", "mnuScaleFlowMin",
                            "mnuScaleFlowMax", "",          "mnuFlowFindDifferential",
-                           "mnuFlowSizeBore"}
-            << QStringList{"MMcF/Day",           "1Km3/Day", "Scale Min",
-                           "Scale Max",          "",         "Find differential for flow…",
-                           "Size bore for flow…"};
+                           "mnuFlowSizeBore", "",          "mnuCompareTodays",
+                           "mnuGasAndMeter"}
+            << QStringList{"MMcF/Day",
+                           "1Km3/Day",
+                           "Scale Min",
+                           "Scale Max",
+                           "",
+                           "Find differential for flow…",
+                           "Size bore for flow…",
+                           "",
+                           "Compare with today's method",
+                           "Gas and meter…"};
     }
     void menusHaveTheirItems()
     {

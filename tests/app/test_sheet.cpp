@@ -449,19 +449,26 @@ private slots:
     void commandsSitOnTheColumnsMenuAndItsFrames()
     {
         fx.start();
-        const QStringList items{"mnuCopyCalculation", "mnuPrintCalculation",
-                                "mnuSaveCalculationPdf"};
+        const QStringList items{"mnuCopyCalculation",
+                                "mnuPrintCalculation",
+                                "mnuSaveCalculationPdf",
+                                "",
+                                "mnuSaveStation",
+                                "mnuOpenStation",
+                                "",
+                                "mnuGasAndMeterColumn"};
         auto *menu = fx.window->findChild<QMenu *>("mnuCalculation");
         QVERIFY(menu);
         QStringList texts, keys;
-        for (QAction *a : menu->actions())
-            if (items.contains(a->objectName())) {
-                texts << a->text();
-                keys << a->shortcut().toString();
-            }
-        QCOMPARE(texts, (QStringList{"Copy calculation", "Print calculation sheet\u2026",
-                                     "Save calculation sheet as PDF\u2026"}));
-        QCOMPARE(keys, (QStringList{"Ctrl+Shift+C", "Ctrl+P", "Ctrl+Shift+S"}));
+        for (QAction *a : menu->actions()) {
+            texts << a->text();
+            keys << a->shortcut().toString();
+        }
+        QCOMPARE(texts,
+                 (QStringList{"Copy calculation", "Print calculation sheet\u2026",
+                              "Save calculation sheet as PDF\u2026", "", "Save station\u2026",
+                              "Open station\u2026", "", "Gas and meter\u2026"}));
+        QCOMPARE(keys, (QStringList{"Ctrl+Shift+C", "Ctrl+P", "Ctrl+Shift+S", "", "", "", "", ""}));
 
         // A right click on any frame of the column or on what shows in it, or the menu key
         // on an option button.
@@ -482,11 +489,8 @@ private slots:
         contextMenu(fx.child<QComboBox>("ComboPlate")->lineEdit());
         contextMenu(fx.child("txtFr"));
         QCOMPARE(fx.dialogs.menusOpened, QStringList(3, "mnuCalculationEdit"));
-        for (const QStringList &opened : fx.dialogs.menuItems) {
-            const qsizetype first = opened.indexOf(items[0]);
-            QVERIFY(first > 0 && opened.contains("mnuSaveStation"));
-            QCOMPARE(opened.mid(first, 3), items);
-        }
+        for (const QStringList &opened : fx.dialogs.menuItems)
+            QCOMPARE(opened.mid(opened.size() - items.size()), items);
         for (const QStringList &texts : fx.dialogs.menuTexts)
             QCOMPARE(texts.filter(QRegularExpression("^&?Paste")).size(), 1);
 

@@ -5,6 +5,7 @@
 #include "GaugeScale.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
@@ -105,6 +106,7 @@ private slots:
     void keysStepTheFocusedNeedle_data();
     void keysStepTheFocusedNeedle();
     void focusRingMarksTheFocusedDial();
+    void menuKeysRequestTheFocusedDialsMenu();
 
     void needleMoveKeepsArtwork();
     void cacheDoesNotChangeThePicture();
@@ -114,6 +116,7 @@ private slots:
     void drawsAnyScaleAndSize_data();
     void drawsAnyScaleAndSize();
     void liveResizeSettlesOnTheFullPicture();
+    void liveResizeShowsWhatMoves();
     void pressDeliveredToADialReportsControlPixels();
 
     void compareNeedleShownOnlyWhenSet();
@@ -638,6 +641,37 @@ void TestAGauge::focusRingMarksTheFocusedDial()
     QCOMPARE(changedQuarters(), QList<int>{});
 }
 
+void TestAGauge::menuKeysRequestTheFocusedDialsMenu()
+{
+    // The menu key and Shift+F10 ask for the focused dial's menu at its centre, once: the
+    // keyboard context-menu event some platforms add is taken and dropped. Other keys, and a
+    // mouse-made context-menu event, ask for nothing.
+    QSignalSpy request(gauge, &AGauge::contextMenuRequested);
+    QContextMenuEvent byKeyboard(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                 gauge->mapToGlobal(QPoint(5, 5)));
+    for (const auto &[key, modifiers] :
+         {std::pair(Qt::Key_Menu, Qt::NoModifier), std::pair(Qt::Key_F10, Qt::ShiftModifier)}) {
+        for (int slot : {2, 0, 3, 1}) {
+            request.clear();
+            gauge->setFocusedDial(slot);
+            QApplication::sendEvent(gauge, &byKeyboard);
+            QVERIFY(byKeyboard.isAccepted());
+            QTest::keyClick(gauge, key, modifiers);
+            QCOMPARE(request.count(), 1);
+            QCOMPARE(request.at(0).at(0).toInt(), slot);
+            QCOMPARE(request.at(0).at(1).toPointF(), gauge->dialRect(slot).center());
+        }
+    }
+    request.clear();
+    QTest::keyClick(gauge, Qt::Key_F10);
+    QTest::keyClick(gauge, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              gauge->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(gauge, &byMouse);
+    QVERIFY(!byMouse.isAccepted());
+    QCOMPARE(request.count(), 0);
+}
+
 void TestAGauge::needleMoveKeepsArtwork()
 {
     gauge->setFocusedDial(2); // a press on another dial moves the focus ring, part of the artwork
@@ -816,6 +850,38 @@ void TestAGauge::liveResizeSettlesOnTheFullPicture()
     fresh.setNeedleIndex(2);
     fresh.setNeedleValue(7.5);
     QCOMPARE(gauge->grab().toImage(), fresh.grab().toImage());
+}
+
+void TestAGauge::liveResizeShowsWhatMoves()
+{
+    // While a resize is live, the last faces stand in with the needles and readouts as they are
+    // now: one moved meanwhile shows where it went, and moved back shows as before. (No event is
+    // processed in between, so the resize stays live.)
+    gauge->setCompareNeedle(3, 2.0);
+    gauge->setCompareReadout(3, {"2.000"});
+    for (int i = 1; i <= 3; ++i) {
+        gauge->resize(640 + 7 * i, 480 + 3 * i);
+        QCoreApplication::processEvents();
+    }
+    gauge->resize(661, 490);
+    const QImage before = gauge->grab().toImage();
+    QCOMPARE(gauge->grab().toImage(), before);
+    for (const auto &[slot, value] : {std::pair(2, 8.0), std::pair(3, 4.5)}) {
+        gauge->setNeedleIndex(slot);
+        const double was = gauge->needleValue();
+        gauge->setNeedleValue(value);
+        QVERIFY(gauge->grab().toImage() != before);
+        gauge->setNeedleValue(was);
+        QCOMPARE(gauge->grab().toImage(), before);
+        QCOMPARE(gauge->grab().toImage(), before);
+    }
+    gauge->setCompareNeedle(3, 3.0);
+    QVERIFY(gauge->grab().toImage() != before);
+    gauge->setCompareNeedle(3, 2.0);
+    gauge->setCompareReadout(3, {"2.001"});
+    QVERIFY(gauge->grab().toImage() != before);
+    gauge->setCompareReadout(3, {"2.000"});
+    QCOMPARE(gauge->grab().toImage(), before);
 }
 
 void TestAGauge::pressDeliveredToADialReportsControlPixels()
