@@ -118,7 +118,26 @@ private:
             if (d.slot < 3)
                 fx.setNeedle(d.slot, d.needle);
         }
+        fx.window->panel().setCompareSettings(unlikeTheDefaults());
         fx.window->UpdateFlowNeedle(); // the flow of these inputs
+    }
+
+    // The comparison on, and every setting of it other than its default.
+    static CompareSettings unlikeTheDefaults()
+    {
+        CompareSettings compare;
+        compare.enabled = true;
+        compare.standard = methods::OrificeStandard::Iso5167_2003;
+        compare.taps = methods::Taps::DAndDOver2;
+        compare.staticTap = methods::StaticTap::Downstream;
+        compare.gasKind = CompareSettings::GasKind::Composition;
+        compare.composition[0] = 0.9;
+        compare.composition[1] = 0.1;
+        compare.atmosphericPressurePsia = 13.9;
+        compare.boreMaterial = "monel";
+        compare.pipeMaterial = "stainless";
+        compare.base = CompareSettings::Base::Metric;
+        return compare;
     }
 
 private slots:
@@ -162,6 +181,7 @@ private slots:
         fx.window.reset();
         fx.start();
         QVERIFY(inputs() != saved);
+        QVERIFY(!(fx.window->panel().compareSettings() == unlikeTheDefaults()));
         open(0);
         QCOMPARE(fx.dialogs.pickLists.size(), 1);
         QVERIFY(fx.dialogs.pickLists[0][0].contains("Plant 3/Run A"));
@@ -177,6 +197,8 @@ private slots:
         QCOMPARE(fx.scale(0), std::make_pair(-10.0, 60.5));
         QCOMPARE(fx.needle(1), 723.25);
         QCOMPARE(fx.needle(2), 55.5);
+        QVERIFY(fx.window->panel().compareSettings() == unlikeTheDefaults());
+        QVERIFY(fx.window->panel().todaysFlow().has_value()); // today's flow is on the dial
     }
 
     // The file name comes from the name the user types; whatever it holds, the file stays in
@@ -349,18 +371,7 @@ private slots:
     // The section Compare as the settings file has it, beside the inputs.
     void theComparisonsSettingsComeBackAsSaved()
     {
-        CompareSettings compare;
-        compare.enabled = true;
-        compare.standard = methods::OrificeStandard::Iso5167_2003;
-        compare.taps = methods::Taps::DAndDOver2;
-        compare.staticTap = methods::StaticTap::Downstream;
-        compare.gasKind = CompareSettings::GasKind::Composition;
-        compare.composition[0] = 0.9;
-        compare.composition[1] = 0.1;
-        compare.atmosphericPressurePsia = 13.9;
-        compare.boreMaterial = "monel";
-        compare.base = CompareSettings::Base::Metric;
-        QVERIFY(!(compare == CompareSettings()));
+        const CompareSettings compare = unlikeTheDefaults();
 
         const StationFolder stations(folder());
         const Station station{"Gas 1", "G1", {{Setting::Tb, "59"}}, compare};
