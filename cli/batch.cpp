@@ -4,10 +4,14 @@
 #include "csv.h"
 #include "errors.h"
 #include "output_file.h"
+#include "output_stream.h"
 #include "reading.h"
 #include "records.h"
+#include "row_flows.h"
+#include "row_lines.h"
 #include "tarnwell.hpp"
 #include "text.h"
+#include "time_line.h"
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
@@ -36,7 +40,9 @@ namespace {
 // Rows go to the engine in blocks this long: enough for the batch path to pay off, small enough
 // to keep memory flat.
 constexpr std::size_t kBlockRows = 4096;
-constexpr std::size_t kFlushBytes = std::size_t(1) << 20;
+// Blocks of lines on their way to the writing thread: enough to keep it busy while the next
+// block is read, few enough to keep memory flat.
+constexpr std::size_t kBlocksInFlight = 4;
 
 enum ColumnId : unsigned char { Time, Pressure, Differential, Temperature, Meter, Bore, Gravity };
 
@@ -57,7 +63,9 @@ constexpr std::array<Column, 7> kColumns{{
     {"gravity", &FlowInputs::SpecGravity, false},
 }};
 
-constexpr std::array<const char *, 3> kAddedColumns{"flow_mcfd", "volume_mcf", "status"};
+// The columns added to each row; the last only with today's methods.
+constexpr std::array<const char *, 4> kAddedColumns{"flow_mcfd", "volume_mcf", "status",
+                                                    "energy_mmbtu"};
 
 std::string lower(std::string_view s)
 {
@@ -68,178 +76,18 @@ std::string lower(std::string_view s)
     return out;
 }
 
-// The shortest text that reads back as v, in fixed notation for the usual magnitudes.
-void appendNumber(std::string &out, double v, char decimal = '.')
-{
-    char buffer[32]; // the longest is 24, "-2.2250738585072014e-308"
-    char *end = fmt::format_to(buffer, FMT_COMPILE("{}"), v);
-    if (decimal != '.')
-        std::replace(buffer, end, '.', decimal);
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
-}
-
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
-// Buffered writes to a stream. A failed write stops the run at once with the system's reason
-// (a full disk), rather than reading the rest of the input for nothing.
-class Sink
-{
-public:
-    // `file` is null for the standard output.
-    Sink(std::ostream &os, OutputFile *file) : os_(os), file_(file)
-    {
-        buffer_.reserve(kFlushBytes + 4096);
-    }
-    std::string &buffer() { return buffer_; }
-    void maybeFlush()
-    {
-        if (buffer_.size() >= kFlushBytes)
-            flush();
-    }
-    void flush()
-    {
-        errno = 0;
-        os_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-        if (!os_)
-            fail();
-    }
-    void finish()
-    {
-        flush();
-        errno = 0;
-        os_.flush();
-        if (!os_)
-            fail();
-    }
-
-private:
-    [[noreturn]] void fail()
-    {
-        if (file_)
-            file_->fail();
-        // The standard streams keep no reason; errno holds the failed write's, if any.
-        const int error = errno;
-        throw UsageError(error ? fmt::format("cannot write <stdout>: {}", std::strerror(error))
-                               : std::string("cannot write <stdout>"));
-    }
-
-    std::ostream &os_;
-    OutputFile *file_;
-    std::string buffer_;
-};
-
-// An unnamed temporary file in the temporary folder ($TMPDIR, else /tmp), gone when closed.
-// Every write, seek and read is checked: a lost spill would silently drop rows.
-class SpillFile
-{
-public:
-    SpillFile()
-    {
-        const char *tmpdir = std::getenv("TMPDIR");
-        dir_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
-        std::string pattern = dir_ + "/tarnwell-XXXXXX";
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ < 0)
-            fail("cannot make a temporary file in");
-        ::unlink(pattern.c_str());
-    }
-    ~SpillFile() { ::close(fd_); }
-    SpillFile(const SpillFile &) = delete;
-    SpillFile &operator=(const SpillFile &) = delete;
-
-    void write(std::string_view data)
-    {
-        while (!data.empty()) {
-            const ssize_t n = ::write(fd_, data.data(), data.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail("cannot write a temporary file in");
-            data.remove_prefix(std::size_t(n));
-        }
-    }
-    // Everything written, in order, then empty again.
-    template <class Consume> void drain(Consume consume)
-    {
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
-            fail("cannot read back a temporary file in");
-        char chunk[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                fail("cannot read back a temporary file in");
-            if (n == 0)
-                break;
-            consume(std::string_view(chunk, std::size_t(n)));
-        }
-        if (::lseek(fd_, 0, SEEK_SET) != 0 || ::ftruncate(fd_, 0) != 0)
-            fail("cannot reuse a temporary file in");
-    }
-
-private:
-    [[noreturn]] void fail(const char *what)
-    {
-        const int error = errno ? errno : EIO;
-        throw UsageError(fmt::format("{} {}: {}", what, dir_, std::strerror(error)));
-    }
-
-    std::string dir_;
-    int fd_ = -1;
-};
-
-// Finished output lines held back behind a row whose volume is not yet known. A long run of such
-// lines moves to a temporary file, so memory stays flat whatever the input.
-class HeldLines
-{
-public:
-    std::string &buffer() { return memory_; }
-    void maybeSpill()
-    {
-        if (memory_.size() < kFlushBytes)
-            return;
-        if (!spill_)
-            spill_.emplace();
-        spill_->write(memory_);
-        spilled_ = true;
-        memory_.clear();
-    }
-    void drainTo(Sink &sink)
-    {
-        if (spilled_) {
-            sink.flush();
-            spill_->drain([&](std::string_view chunk) {
-                sink.buffer().append(chunk);
-                sink.flush();
-            });
-            spilled_ = false;
-        }
-        sink.buffer() += memory_;
-        memory_.clear();
-        sink.maybeFlush();
-    }
-
-private:
-    std::string memory_;
-    std::optional<SpillFile> spill_;
-    bool spilled_ = false;
-};
-
-struct Row
+// A row of the block: where its record is, its place on the time line, and what the flow
+// methods take and give.
+struct Row : FlowRow
 {
     std::size_t rawOffset = 0, rawSize = 0;
     std::size_t pad = 0; // fields missing at the end of the record
     bool onTimeLine = false;
     std::int64_t time = 0;
-    std::string reasons;       // empty: the row's numbers are good
-    std::string warnings;      // ";warn=code" for each warning of a good row
-    bool noFlow = false;       // a shut-in meter: zero differential, nothing else wrong
-    std::uint32_t missing = 0; // bit c: column c holds no value
+    std::uint32_t missing = 0;                              // bit c: column c holds no value
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
-    FlowInputs in;
-    double flow = std::numeric_limits<double>::quiet_NaN();
 };
 
 void addReason(std::string &reasons, std::string_view reason)
@@ -252,12 +100,17 @@ void addReason(std::string &reasons, std::string_view reason)
 class Batch
 {
 public:
-    Batch(const BatchOptions &options, const ContractClock &clock, Sink &out, Sink *totals,
-          Sink *hourly)
-        : options_(options), clock_(clock), out_(out), totalsSink_(totals), hourlySink_(hourly),
-          delimiter_(','), decimal_(options.decimal),
+    Batch(const BatchOptions &options, const ContractClock &clock, Handover<RowLines> &writer,
+          Sink *totals, Sink *hourly)
+        : options_(options), clock_(clock), writer_(writer), lines_(writer.take()),
+          totalsSink_(totals), hourlySink_(hourly), delimiter_(','), decimal_(options.decimal),
+          added_(options.method ? kAddedColumns.size() : kAddedColumns.size() - 1),
           maxHold_(options.records() ? options.maxHold.value_or(kDefaultMaxHold) : kMicrosPerDay),
-          timeFormat_(options.timeFormat.empty() ? TimeFormat() : TimeFormat(options.timeFormat))
+          timeFormat_(options.timeFormat.empty() ? TimeFormat() : TimeFormat(options.timeFormat)),
+          factorFlows_(options.base),
+          // Outages last days or weeks; beyond a month the next time is most likely a mistyped
+          // date, whose gap would fill the records with empty days (or hours) for millennia.
+          timeLine_(maxHold_, options.records(), 31 * kMicrosPerDay)
     {
     }
 
@@ -277,9 +130,15 @@ public:
 private:
     void runBlock();
     void emit(Row &row);
-    void resolvePending(std::int64_t next);
+    void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
+    // The pending row's line is complete: hands on what is ready.
+    void pendingDone(const RowNumbers &numbers);
+    // Hands the lines before the pending row to the writing thread.
+    void handOver();
+    void send(RowLines &lines);
+    LineFormat format() const { return {delimiter_, decimal_, options_.method.has_value()}; }
     // The interval to both records.
     void record(const Interval &interval);
     void countRow(const Row &row, bool rejected);
@@ -288,10 +147,13 @@ private:
 
     const BatchOptions &options_;
     const ContractClock &clock_;
-    Sink &out_;
+    // The lines not yet handed to the writing thread: from the pending row (if any) on.
+    Handover<RowLines> &writer_;
+    RowLines lines_;
     Sink *totalsSink_, *hourlySink_;
     std::optional<Records> totals_, hourly_;
     char delimiter_, decimal_;
+    std::size_t added_; // how many of kAddedColumns the rows get
     // The longest interval a reading holds for. In the records mode a longer one is a gap; else
     // it is a day, beyond which the row is refused (a mistyped date).
     std::int64_t maxHold_;
@@ -300,21 +162,18 @@ private:
     std::string headerCells_[kColumns.size()];
     std::uint32_t missingBit_[kColumns.size()] = {};
     bool badTimeNoted_ = false;
-    std::size_t gaps_ = 0;
 
     std::size_t fieldCount_ = 0;
     std::array<std::ptrdiff_t, kColumns.size()> index_{};
     std::array<double (*)(double), kColumns.size()> toEngine_{};
+    // With today's methods: the units of the pressure, differential and temperature columns.
+    std::array<MethodUnitScale, 3> methodUnits_{};
     std::array<std::optional<double>, kColumns.size()> fallback_{};
 
     std::vector<Row> block_;
     std::size_t blockUsed_ = 0;
     std::string arena_; // the raw records of the block
-    // The engine's block: one array per input that varies from row to row.
-    std::array<std::vector<double>, kColumns.size()> engineColumns_;
-    std::vector<std::size_t> engineIndex_;
-    std::vector<double> flows_;
-    std::vector<unsigned char> failed_;
+    FactorFlows factorFlows_;
 
     bool haveLastTime_ = false;
     std::int64_t lastTime_ = 0;
@@ -322,14 +181,17 @@ private:
     // The last row on the time line, waiting for the next one to know its interval.
     bool pending_ = false;
     std::int64_t pendingTime_ = 0;
-    double pendingFlow_ = 0;
+    double pendingFlow_ = 0, pendingEnergy_ = 0;
     bool pendingOk_ = false;
     bool pendingNoFlow_ = false;
-    double pendingValues_[3] = {};            // pressure, differential, temperature as read
-    std::string pendingHead_, pendingStatus_; // the record up to its flow; its status
+    double pendingValues_[3] = {}; // pressure, differential, temperature as read
+    std::size_t pendingLine_ = 0;  // in lines_
+    std::string pendingStatus_;
+    // Lines behind the pending row, once too many to keep as rows: formatted, and spilled to
+    // a temporary file if need be.
     HeldLines held_;
-    std::optional<std::int64_t> lastInterval_; // unknown after an interval over a day
-    std::size_t timeLineRows_ = 0;
+    bool holding_ = false;
+    TimeLine timeLine_;
 
     std::size_t rows_ = 0, rejected_ = 0;
     std::string notes_;
@@ -353,8 +215,8 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string name = lower(Trim(fields[i]));
-        for (const char *added : kAddedColumns)
-            if (name == added)
+        for (std::size_t a = 0; a < added_; ++a)
+            if (const char *added = kAddedColumns[a]; name == added)
                 throw UsageError(
                     fmt::format("{}the input already has a column '{}' (column {}); rename it",
                                 where(), added, i + 1));
@@ -376,7 +238,7 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
         toEngine_[c] = [](double v) { return v; };
         if (fallbacks[c]) {
             fallback_[c] = *fallbacks[c];
-            if (index_[c] < 0 && !fallback_[c])
+            if (index_[c] < 0 && !fallback_[c] && !(c == Gravity && options_.method))
                 throw UsageError(fmt::format("no {0}: give --{0} or a '{0}' column in {1}",
                                              kColumns[c].name, inputName));
         }
@@ -384,6 +246,12 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
     toEngine_[Pressure] = options_.pressureUnit->toEngine;
     toEngine_[Differential] = options_.differentialUnit->toEngine;
     toEngine_[Temperature] = options_.temperatureUnit->toEngine;
+    if (options_.method) {
+        for (std::size_t c : {Pressure, Differential, Temperature})
+            toEngine_[c] = [](double v) { return v; };
+        methodUnits_ = {options_.method->pressureUnit, options_.method->differentialUnit,
+                        options_.method->temperatureUnit};
+    }
 
     // Missing values are counted for the columns the file has.
     std::vector<std::string> counted;
@@ -401,17 +269,18 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
         };
     };
     // Without a file the daily records still run: they keep nothing but the open day.
-    totals_.emplace(clock_, Records::Span::Day, full, counted,
+    const bool energy = options_.method.has_value();
+    totals_.emplace(clock_, Records::Span::Day, full, energy, counted,
                     totalsSink_ ? Records::Write(writer(totalsSink_))
                                 : Records::Write([](std::string_view) {}));
     if (hourlySink_)
-        hourly_.emplace(clock_, Records::Span::Hour, true, counted, writer(hourlySink_));
+        hourly_.emplace(clock_, Records::Span::Hour, true, energy, counted, writer(hourlySink_));
 
-    std::string &out = out_.buffer();
+    std::string &out = lines_.before;
     out += reader.raw();
-    for (const char *added : kAddedColumns) {
+    for (std::size_t a = 0; a < added_; ++a) {
         out += delimiter_;
-        out += added;
+        out += kAddedColumns[a];
     }
     out += '\n';
     block_.resize(kBlockRows);
@@ -441,6 +310,7 @@ void Batch::add(const CsvReader &reader)
     row.warnings.clear();
     row.noFlow = false;
     row.flow = std::numeric_limits<double>::quiet_NaN();
+    row.energy = std::numeric_limits<double>::quiet_NaN();
     const auto text = [&](std::size_t c) -> std::string_view {
         const std::ptrdiff_t i = index_[c];
         return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)]
@@ -487,6 +357,10 @@ void Batch::add(const CsvReader &reader)
         switch (ParseCellNumber(cell, decimal_, v)) {
         case NumberStatus::Ok:
             target = toEngine_[c](v);
+            if (options_.method && c <= Temperature) {
+                const MethodUnitScale &unit = methodUnits_[c - Pressure];
+                target = v * unit.scale + unit.offset;
+            }
             if (c == Pressure)
                 row.pressure = v;
             else if (c == Differential)
@@ -511,79 +385,16 @@ void Batch::add(const CsvReader &reader)
 
 void Batch::runBlock()
 {
-    // Only rows with good times and numbers reach the library.
-    for (auto &column : engineColumns_)
-        column.clear();
-    engineIndex_.clear();
-    for (std::size_t i = 0; i < blockUsed_; ++i) {
-        Row &row = block_[i];
-        if (!row.reasons.empty())
-            continue;
-        std::array<tarnwell_finding_code, 48> findings;
-        const std::size_t count =
-            std::min(InputCodes(row.in, findings.data(), findings.size()), findings.size());
-        if (count > 0 && findings[0].severity == TARNWELL_SEVERITY_ERROR) {
-            // A zero differential alone is a meter shut in: no flow, and nothing wrong.
-            bool shutIn = row.in.Difference == 0;
-            for (std::size_t k = 0; k < count; ++k)
-                if (findings[k].severity == TARNWELL_SEVERITY_ERROR) {
-                    addReason(row.reasons, findings[k].code);
-                    shutIn &= std::string_view(findings[k].code) == "differential-not-positive";
-                }
-            if (shutIn) {
-                row.reasons.clear();
-                row.noFlow = true;
-                row.flow = 0;
-            }
-            continue;
-        }
-        for (std::size_t k = 0; k < count; ++k)
-            row.warnings.append(";warn=").append(findings[k].code);
-        for (std::size_t c = Pressure; c < kColumns.size(); ++c)
-            engineColumns_[c].push_back(row.in.*kColumns[c].field);
-        engineIndex_.push_back(i);
-    }
-    const std::size_t n = engineIndex_.size();
-    flows_.resize(n);
-    failed_.resize(n);
-    if (n > 0) {
-        const FlowInputs &base = options_.base;
-        const auto column = [&](ColumnId c) { return FlowColumn::Of(engineColumns_[c].data()); };
-        FlowBatchInputs in;
-        in.Temp = column(Temperature);
-        in.Tb = FlowColumn::Repeat(base.Tb);
-        in.Pb = FlowColumn::Repeat(base.Pb);
-        in.Plate = column(Bore);
-        in.Meter = column(Meter);
-        in.SpecGravity = column(Gravity);
-        in.Lat = FlowColumn::Repeat(base.Lat);
-        in.Elev = FlowColumn::Repeat(base.Elev);
-        in.Pressure = column(Pressure);
-        in.Difference = column(Differential);
-        ComputeFlows(in, n, flows_.data(), failed_.data());
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-        Row &row = block_[engineIndex_[j]];
-        if (failed_[j] == TARNWELL_ROW_OK) {
-            row.flow = flows_[j];
-            continue;
-        }
-        // The row's input errors (codes only: no message is built for a rejected row), or else
-        // the steps that failed.
-        std::array<const char *, 32> codes;
-        if (const std::size_t n = InputErrorCodes(row.in, codes.data(), codes.size()); n > 0) {
-            for (std::size_t k = 0; k < std::min(n, codes.size()); ++k)
-                addReason(row.reasons, codes[k]);
-            continue;
-        }
-        const std::string steps =
-            DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
-        addReason(row.reasons, steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
-    }
+    const FlowRows rows(std::span<Row>(block_.data(), blockUsed_));
+    if (options_.method)
+        RunMethodFlows(rows, *options_.method);
+    else
+        factorFlows_.run(rows);
     for (std::size_t i = 0; i < blockUsed_; ++i)
         emit(block_[i]);
     blockUsed_ = 0;
     arena_.clear();
+    handOver();
 }
 
 void Batch::record(const Interval &interval)
@@ -609,46 +420,95 @@ void Batch::countRow(const Row &row, bool rejected)
 // The pending row's line, now that its interval is known.
 void Batch::writePending(std::int64_t duration)
 {
-    std::string &out = out_.buffer();
-    out += pendingHead_;
-    if (pendingOk_)
-        appendNumber(out, pendingFlow_, decimal_);
-    out += delimiter_;
-    if (pendingOk_)
-        appendNumber(out, pendingFlow_ * (double(duration) / kMicrosPerDay), decimal_);
-    out += delimiter_;
-    AppendCsvField(out, pendingStatus_, delimiter_);
-    out += '\n';
+    RowNumbers numbers;
+    if (pendingOk_) {
+        const double days = double(duration) / kMicrosPerDay;
+        numbers.hasFlow = numbers.hasVolume = true;
+        numbers.flow = pendingFlow_;
+        numbers.volume = pendingFlow_ * days;
+        numbers.hasEnergy = std::isfinite(pendingEnergy_);
+        numbers.energy = pendingEnergy_ * days;
+    }
     Interval interval{pendingTime_, pendingTime_ + duration, Interval::Kind::Unknown, 0, 0, 0, 0};
     if (pendingOk_)
-        interval = {pendingTime_,      pendingTime_ + duration, Interval::Kind::Flow, pendingFlow_,
-                    pendingValues_[0], pendingValues_[1],       pendingValues_[2]};
+        interval = {pendingTime_,      pendingTime_ + duration, Interval::Kind::Flow,
+                    pendingFlow_,      pendingValues_[0],       pendingValues_[1],
+                    pendingValues_[2], pendingEnergy_};
     record(interval);
-    held_.drainTo(out_);
-    pending_ = false;
+    pendingDone(numbers);
 }
 
-void Batch::resolvePending(std::int64_t next)
+void Batch::pendingDone(const RowNumbers &numbers)
 {
-    const std::int64_t duration = next - pendingTime_;
-    if (duration <= maxHold_) {
-        lastInterval_ = duration;
-        writePending(duration);
+    RowLines::Row &line = lines_.rows[pendingLine_];
+    line.numbers = numbers;
+    lines_.setStatus(line, pendingStatus_);
+    pending_ = false;
+    if (!holding_)
         return;
+    // The pending line, then the lines held behind it.
+    send(lines_);
+    held_.drain([&](std::string_view chunk) {
+        RowLines text = writer_.take();
+        text.before = chunk;
+        writer_.push(std::move(text));
+    });
+    holding_ = false;
+}
+
+void Batch::send(RowLines &lines)
+{
+    writer_.push(std::move(lines));
+    lines = writer_.take();
+}
+
+void Batch::handOver()
+{
+    const std::size_t keep = pending_ ? pendingLine_ : lines_.rows.size();
+    if (keep > 0 || !lines_.before.empty()) {
+        // The lines from the pending row on go on in a new block.
+        RowLines next = writer_.take();
+        for (std::size_t i = keep; i < lines_.rows.size(); ++i) {
+            const RowLines::Row &row = lines_.rows[i];
+            RowLines::Row &copy = next.add(lines_.raw(row), row.pad);
+            copy.numbers = row.numbers;
+            if (i != pendingLine_ || !pending_)
+                next.setStatus(copy, lines_.status(row));
+        }
+        lines_.rows.resize(keep);
+        writer_.push(std::move(lines_));
+        lines_ = std::move(next);
+        pendingLine_ = 0;
     }
-    lastInterval_.reset();
-    // Outages last days or weeks; beyond a month the next time is most likely a mistyped date,
-    // whose gap would fill the records with empty days (or hours) for millennia.
-    constexpr std::int64_t kLongestGap = 31 * kMicrosPerDay;
-    if (options_.records() && duration <= kLongestGap) {
+    // A pending row followed by a long run of rows off the time line: those lines wait,
+    // formatted, in memory or a temporary file.
+    if (pending_ && lines_.rows.size() > kBlockRows) {
+        const LineFormat f = format();
+        for (std::size_t i = 1; i < lines_.rows.size(); ++i)
+            lines_.appendTo(held_.buffer(), lines_.rows[i], f);
+        lines_.rows.resize(1);
+        held_.maybeSpill();
+        holding_ = true;
+    }
+}
+
+void Batch::resolvePending(const TimeLine::Interval &interval)
+{
+    const std::int64_t next = interval.start + interval.duration;
+    switch (interval.kind) {
+    case TimeLine::Interval::Kind::Held:
+        writePending(interval.duration);
+        return;
+    case TimeLine::Interval::Kind::Gap:
         // A gap in the data: no volume for it, and its time is counted as such.
-        ++gaps_;
         if (pendingOk_)
             pendingStatus_.replace(0, pendingNoFlow_ ? 7 : 2, "gap");
         else
             addReason(pendingStatus_, "gap");
         record({pendingTime_, next, Interval::Kind::Gap, 0, 0, 0, 0});
-    } else {
+        break;
+    case TimeLine::Interval::Kind::TooLong:
+    case TimeLine::Interval::Kind::Unknown: {
         // Without the records, readings come at least daily; a longer interval is a gap in the
         // data or a mistyped date (one digit of the year gives millennia of volume), so the row
         // is not held over it.
@@ -665,6 +525,8 @@ void Batch::resolvePending(std::int64_t next)
         } else {
             addReason(pendingStatus_, reason);
         }
+        break;
+    }
     }
     writePendingWithoutVolume();
 }
@@ -672,16 +534,10 @@ void Batch::resolvePending(std::int64_t next)
 // The pending row's line when its interval is unknown or not held.
 void Batch::writePendingWithoutVolume()
 {
-    std::string &out = out_.buffer();
-    out += pendingHead_;
-    if (pendingOk_)
-        appendNumber(out, pendingFlow_, decimal_);
-    out += delimiter_;
-    out += delimiter_;
-    AppendCsvField(out, pendingStatus_, delimiter_);
-    out += '\n';
-    held_.drainTo(out_);
-    pending_ = false;
+    RowNumbers numbers;
+    numbers.hasFlow = pendingOk_;
+    numbers.flow = pendingFlow_;
+    pendingDone(numbers);
 }
 
 void Batch::emit(Row &row)
@@ -699,13 +555,13 @@ void Batch::emit(Row &row)
             out.append("ok").append(row.warnings);
     };
     if (row.onTimeLine) {
-        if (pending_)
-            resolvePending(row.time);
-        ++timeLineRows_;
+        if (const std::optional<TimeLine::Interval> before = timeLine_.add(row.time))
+            resolvePending(*before);
         countRow(row, !ok);
         pending_ = true;
         pendingTime_ = row.time;
         pendingFlow_ = row.flow;
+        pendingEnergy_ = row.energy;
         pendingOk_ = ok;
         pendingNoFlow_ = row.noFlow;
         pendingValues_[0] = row.pressure;
@@ -713,43 +569,39 @@ void Batch::emit(Row &row)
         pendingValues_[2] = row.temperature;
         pendingStatus_.clear();
         appendStatus(pendingStatus_);
-        pendingHead_.assign(arena_, row.rawOffset, row.rawSize);
-        pendingHead_.append(row.pad, delimiter_);
-        pendingHead_ += delimiter_;
+        pendingLine_ = lines_.rows.size();
+        lines_.add(std::string_view(arena_).substr(row.rawOffset, row.rawSize), row.pad);
         return;
     }
     countRow(row, !ok);
-    std::string &out = pending_ ? held_.buffer() : out_.buffer();
-    out.append(arena_, row.rawOffset, row.rawSize);
-    out.append(row.pad, delimiter_);
-    out += delimiter_;
-    if (ok)
-        appendNumber(out, row.flow, decimal_);
-    out += delimiter_;
-    out += delimiter_;
-    if (ok) // codes alone: nothing to quote
-        appendStatus(out);
-    else
-        AppendCsvField(out, row.reasons, delimiter_);
-    out += '\n';
-    if (pending_)
+    const std::string_view raw = std::string_view(arena_).substr(row.rawOffset, row.rawSize);
+    RowNumbers numbers;
+    numbers.hasFlow = ok;
+    numbers.flow = row.flow;
+    std::string status;
+    appendStatus(status);
+    if (holding_) {
+        AppendRowLine(held_.buffer(), raw, row.pad, numbers, status, format());
         held_.maybeSpill();
-    else
-        out_.maybeFlush();
+        return;
+    }
+    RowLines::Row &line = lines_.add(raw, row.pad);
+    line.numbers = numbers;
+    lines_.setStatus(line, status);
 }
 
 void Batch::finish()
 {
     runBlock();
-    if (pending_) {
-        // The last row holds as long as the one before it; alone, or after a gap, its interval
-        // is unknown.
-        if (lastInterval_)
-            writePending(*lastInterval_);
-        else {
+    // The last row holds as long as the one before it; alone, or after a gap, its interval is
+    // unknown.
+    if (const std::optional<TimeLine::Interval> last = timeLine_.finish()) {
+        if (last->kind == TimeLine::Interval::Kind::Held) {
+            writePending(last->duration);
+        } else {
             writePendingWithoutVolume();
             if (pendingOk_)
-                notes_ += timeLineRows_ == 1
+                notes_ += timeLine_.readings() == 1
                               ? "tarnwell: only one row has a time on the time line, so no "
                                 "interval and no volume can be measured\n"
                           : options_.records()
@@ -761,36 +613,17 @@ void Batch::finish()
     }
     if (!haveLastTime_ && rows_ > 0)
         notes_ += "tarnwell: no row has a good time, so there are no volumes\n";
-    if (gaps_ > 0)
+    if (timeLine_.gaps() > 0)
         notes_ += fmt::format("tarnwell: {} interval{} longer than the longest hold ({} s) got "
                               "no volume (status gap; see --max-hold)\n",
-                              gaps_, gaps_ == 1 ? "" : "s", maxHold_ / kMicrosPerSecond);
+                              timeLine_.gaps(), timeLine_.gaps() == 1 ? "" : "s",
+                              maxHold_ / kMicrosPerSecond);
     if (totals_)
         totals_->finish();
     if (hourly_)
         hourly_->finish();
-}
-
-std::string displayName(const std::string &path)
-{
-    return path == "-" ? std::string("<stdin>") : path;
-}
-
-// Whether two names reach one file: the same absolute, normalised path with symlinks resolved
-// as far as they exist, or (for files that exist) the same device and inode.
-bool sameFile(const std::string &a, const std::string &b)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec))
-        return true;
-    const auto resolved = [](const std::string &name) {
-        std::error_code e;
-        const fs::path absolute = fs::absolute(name, e).lexically_normal();
-        const fs::path canonical = fs::weakly_canonical(absolute, e);
-        return e ? absolute : canonical;
-    };
-    return resolved(a) == resolved(b);
+    if (!lines_.rows.empty() || !lines_.before.empty())
+        send(lines_);
 }
 
 } // namespace
@@ -798,32 +631,10 @@ bool sameFile(const std::string &a, const std::string &b)
 int RunBatch(const BatchOptions &options, std::istream &stdIn, std::ostream &stdOut,
              std::ostream &err)
 {
-    const std::string inputName = displayName(options.input);
-    // The files written, by option; "-" is the standard output, which only one may take.
-    const std::pair<const char *, const std::string *> outputs[] = {{"--output", &options.output},
-                                                                    {"--totals", &options.totals},
-                                                                    {"--hourly", &options.hourly}};
-    const char *toStdout = nullptr;
-    for (const auto &[flag, name] : outputs) {
-        if (*name != "-")
-            continue;
-        if (toStdout)
-            throw UsageError(fmt::format("{} and {} both name the standard output; give one a file",
-                                         toStdout, flag));
-        toStdout = flag;
-    }
-    if (options.input != "-") {
-        for (const auto &[flag, name] : outputs)
-            if (*name != "-" && !name->empty() && sameFile(options.input, *name))
-                throw UsageError(fmt::format("{} is the input file; write to another file", *name));
-    }
-    for (std::size_t a = 0; a < std::size(outputs); ++a)
-        for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
-            const std::string &x = *outputs[a].second, &y = *outputs[b].second;
-            if (x != "-" && y != "-" && !x.empty() && !y.empty() && sameFile(x, y))
-                throw UsageError(fmt::format("{} and {} name the same file", outputs[a].first,
-                                             outputs[b].first));
-        }
+    const std::string inputName = options.input == "-" ? std::string("<stdin>") : options.input;
+    CheckOutputNames(
+        options.input,
+        {{"--output", options.output}, {"--totals", options.totals}, {"--hourly", options.hourly}});
     if (options.delimiter != 0)
         CheckDialect(options.delimiter, options.decimal);
     const std::int64_t dayStart = std::int64_t(options.dayStartHour) * 3600 * kMicrosPerSecond;
@@ -870,12 +681,26 @@ int RunBatch(const BatchOptions &options, std::istream &stdIn, std::ostream &std
                             totals = sink(options.totals, totalsFile.get()),
                             hourly = sink(options.hourly, hourlyFile.get());
 
-        Batch batch(options, clock, *out, totals ? &*totals : nullptr, hourly ? &*hourly : nullptr);
+        // Reading and computing here; formatting and writing the rows on a thread of their own.
+        const LineFormat format{reader.delimiter(), options.decimal, options.method.has_value()};
+        Handover<RowLines> writer(kBlocksInFlight, [&](RowLines &lines) {
+            std::string &buffer = out->buffer();
+            buffer += lines.before;
+            for (const RowLines::Row &row : lines.rows) {
+                lines.appendTo(buffer, row, format);
+                out->maybeFlush();
+            }
+            out->maybeFlush();
+            lines.clear();
+        });
+        Batch batch(options, clock, writer, totals ? &*totals : nullptr,
+                    hourly ? &*hourly : nullptr);
         batch.header(reader, inputName);
         while (reader.next())
             if (!reader.blank())
                 batch.add(reader);
         batch.finish();
+        writer.finish();
 
         for (std::optional<Sink> *s : {&out, &totals, &hourly})
             if (*s)

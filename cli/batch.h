@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reading.h"
+#include "row_flows.h"
 #include "tarnwell.hpp"
 #include "units.h"
 
@@ -32,7 +33,10 @@ struct BatchOptions
     // unless given) and the totals carry the record fields. Without them, a reading holds up to
     // a day, as before these options existed.
     bool records() const { return !timeZone.empty() || maxHold || !hourly.empty(); }
-    // Engine units. Columns of the same name override these row by row.
+    // Today's methods; none for the factor method.
+    std::optional<BatchMethod> method;
+    // Engine units (with a method, the method's units). Columns of the same name override these
+    // row by row.
     std::optional<double> meter, bore, gravity;
     tarnwell::FlowInputs base; // Tb, Pb, Lat and Elev of every row
     const Unit *pressureUnit = &UnitsOf(Quantity::GaugePressure)[0];
@@ -43,9 +47,9 @@ struct BatchOptions
 // The hold when --max-hold is not given but another time-line option is.
 inline constexpr std::int64_t kDefaultMaxHold = 15 * 60 * kMicrosPerSecond;
 
-// Adds flow_mcfd, volume_mcf and status to every row of a CSV file of readings, and writes day
-// totals and hourly records if asked. Returns 0 when every row is ok, 1 when some were rejected;
-// throws UsageError (and writes no file) for a file that cannot be read, or a header that lacks a
-// column.
+// Adds flow_mcfd, volume_mcf and status (and with a method energy_mmbtu) to every row of a CSV file
+// of readings, and writes day totals and hourly records if asked. Returns 0 when every row is ok, 1
+// when some were rejected; throws UsageError (and writes no file) for a file that cannot be read,
+// or a header that lacks a column.
 int RunBatch(const BatchOptions &options, std::istream &stdIn, std::ostream &stdOut,
              std::ostream &err);

@@ -67,6 +67,14 @@ std::string MethodUnitList(MethodQuantity q)
     return JoinUnitNames(UnitsOf(q));
 }
 
+std::optional<MethodUnitScale> FindMethodUnit(MethodQuantity q, std::string_view name)
+{
+    for (const MethodUnit &u : UnitsOf(q))
+        if (u.name.size() == name.size() && EndsWithNoCase(" " + std::string(name), u.name))
+            return MethodUnitScale{u.scale, u.offset, u.gauge};
+    return std::nullopt;
+}
+
 namespace {
 
 // The value in the library's unit, gauge pressure left as gauge, and its unit.

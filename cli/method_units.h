@@ -30,3 +30,14 @@ struct TypedPressure
     bool gauge;
 };
 TypedPressure ParseTypedPressure(std::string_view flag, std::string_view text);
+
+// How a column's numbers in a unit become the library's: value x scale + offset, and whether
+// the unit is a gauge pressure (to which the atmospheric pressure is added).
+struct MethodUnitScale
+{
+    double scale, offset;
+    bool gauge;
+};
+
+// The unit of `q` spelled `name` (case-insensitive), or none.
+std::optional<MethodUnitScale> FindMethodUnit(MethodQuantity q, std::string_view name);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fmt/format.h>
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,4 +196,51 @@ void OutputFile::commit()
     if (!temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0)
         throw UsageError(systemError("cannot write", path_, errno));
     committed_ = true;
+}
+
+namespace {
+
+// Whether two names reach one file: the same absolute, normalised path with symlinks resolved
+// as far as they exist, or (for files that exist) the same device and inode.
+bool sameFile(const std::string &a, const std::string &b)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec))
+        return true;
+    const auto resolved = [](const std::string &name) {
+        std::error_code e;
+        const fs::path absolute = fs::absolute(name, e).lexically_normal();
+        const fs::path canonical = fs::weakly_canonical(absolute, e);
+        return e ? absolute : canonical;
+    };
+    return resolved(a) == resolved(b);
+}
+
+} // namespace
+
+void CheckOutputNames(const std::string &input,
+                      const std::vector<std::pair<const char *, std::string>> &outputs)
+{
+    const char *toStdout = nullptr;
+    for (const auto &[flag, name] : outputs) {
+        if (name != "-")
+            continue;
+        if (toStdout)
+            throw UsageError(fmt::format("{} and {} both name the standard output; give one a file",
+                                         toStdout, flag));
+        toStdout = flag;
+    }
+    const auto isFile = [](const std::string &name) { return name != "-" && !name.empty(); };
+    if (input != "-") {
+        for (const auto &[flag, name] : outputs)
+            if (isFile(name) && sameFile(input, name))
+                throw UsageError(fmt::format("{} is the input file; write to another file", name));
+    }
+    for (std::size_t a = 0; a < outputs.size(); ++a)
+        for (std::size_t b = a + 1; b < outputs.size(); ++b)
+            if (isFile(outputs[a].second) && isFile(outputs[b].second) &&
+                sameFile(outputs[a].second, outputs[b].second))
+                throw UsageError(fmt::format("{} and {} name the same file", outputs[a].first,
+                                             outputs[b].first));
 }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Where a command writes a file it was told to. A regular file, or a name that does not exist
 // yet, is written under a temporary name beside it and renamed over it only when complete, so
@@ -37,3 +39,10 @@ private:
     std::ostream stream_;
     bool committed_ = false;
 };
+
+// Checks the files a command is to write before it writes any: "-" (the standard output) for
+// one option at most, none the input file, no two the same file (by absolute, normalised path
+// with symlinks resolved, or by device and inode). Empty names are no file. Throws UsageError
+// naming the options.
+void CheckOutputNames(const std::string &input,
+                      const std::vector<std::pair<const char *, std::string>> &outputs);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,10 +24,10 @@ void Records::Counts::add(bool isRejected, std::uint32_t mask)
         missing[i] += (mask >> i) & 1u;
 }
 
-Records::Records(const ContractClock &clock, Span span, bool full,
+Records::Records(const ContractClock &clock, Span span, bool full, bool energy,
                  std::vector<std::string> missingColumns, Write write)
-    : clock_(clock), span_(span), full_(full), missingColumns_(std::move(missingColumns)),
-      write_(std::move(write))
+    : clock_(clock), span_(span), full_(full), energy_(energy),
+      missingColumns_(std::move(missingColumns)), write_(std::move(write))
 {
     counts_.missing.assign(missingColumns_.size(), 0);
     pending_.missing.assign(missingColumns_.size(), 0);
@@ -41,6 +42,8 @@ Records::Records(const ContractClock &clock, Span span, bool full,
         for (const std::string &c : missingColumns_)
             header += ",missing_" + c;
     }
+    if (energy_)
+        header += ",energy_mmbtu";
     header += '\n';
     write_(header);
 }
@@ -65,6 +68,7 @@ void Records::add(const Interval &in)
         } else if (in.kind == Interval::Kind::Flow) {
             // A flow rate is per 24 hours, whatever the length of the day it falls in.
             volume_ += in.flowMcfd * (double(micros) / kMicrosPerDayDouble);
+            energyTotal_ += in.energyMmbtud * (double(micros) / kMicrosPerDayDouble);
             if (in.flowMcfd > 0) {
                 flowTime_ += micros;
                 const double seconds = double(micros) / kMicrosPerSecond;
@@ -99,7 +103,7 @@ void Records::open(const Period &p)
     haveOpen_ = true;
     timed_ = false;
     period_ = p;
-    volume_ = 0;
+    volume_ = energyTotal_ = 0;
     flowTime_ = gapTime_ = 0;
     sumPressure_ = sumDifferential_ = sumTemperature_ = 0;
     counts_ = pending_;
@@ -141,6 +145,12 @@ void Records::write()
         }
         for (std::size_t n : counts_.missing)
             fmt::format_to(std::back_inserter(out), ",{}", n);
+    }
+    if (energy_) {
+        // Unknown with the volume, or when the heating value is (then every row's is).
+        out += ',';
+        if (timed_ && std::isfinite(energyTotal_))
+            fmt::format_to(std::back_inserter(out), "{}", energyTotal_);
     }
     out += '\n';
     write_(out);

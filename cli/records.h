@@ -24,6 +24,7 @@ struct Interval
     double flowMcfd = 0;
     // The reading's values in the file's units, averaged over the seconds with flow.
     double pressure = 0, differential = 0, temperature = 0;
+    double energyMmbtud = 0; // with today's methods; NaN when the heating value is unknown
 };
 
 class Records
@@ -34,8 +35,8 @@ public:
 
     // `full` adds the record fields after the day totals' own columns; without it a record is
     // day, volume, rows and rejected only. `missingColumns` names the columns whose missing
-    // values are counted (bit i of a row's mask is column i).
-    Records(const ContractClock &clock, Span span, bool full,
+    // values are counted (bit i of a row's mask is column i). `energy` adds energy_mmbtu last.
+    Records(const ContractClock &clock, Span span, bool full, bool energy,
             std::vector<std::string> missingColumns, Write write);
 
     void add(const Interval &interval);
@@ -62,14 +63,14 @@ private:
 
     const ContractClock &clock_;
     Span span_;
-    bool full_;
+    bool full_, energy_;
     std::vector<std::string> missingColumns_;
     Write write_;
 
     bool haveOpen_ = false;
     bool timed_ = false; // an interval reaches the open period
     Period period_;
-    double volume_ = 0;
+    double volume_ = 0, energyTotal_ = 0;
     std::int64_t flowTime_ = 0, gapTime_ = 0;
     double sumPressure_ = 0, sumDifferential_ = 0, sumTemperature_ = 0; // value x seconds
     Counts counts_, pending_;

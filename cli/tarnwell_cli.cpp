@@ -5,7 +5,9 @@
 #include "errors.h"
 #include "FlowClass.h"
 #include "gas_command.h"
+#include "method_units.h"
 #include "orifice_command.h"
+#include "orifice_options.h"
 #include "tarnwell.hpp"
 #include "units.h"
 
@@ -115,6 +117,15 @@ public:
             else if (flow)
                 *flow = value;
         }
+    }
+
+    // The flag of the first option given on the command line, or null.
+    const char *firstGiven() const
+    {
+        for (const Entry &e : entries_)
+            if (e.option->count() > 0)
+                return e.number->flag;
+        return nullptr;
     }
 
 private:
@@ -303,6 +314,63 @@ const Unit *unitOption(const std::string &flag, const std::string &text, Quantit
     throw UsageError(fmt::format("{}: unknown unit '{}' (use {})", flag, text, UnitList(q)));
 }
 
+MethodUnitScale methodUnitOption(const std::string &flag, const std::string &text, MethodQuantity q)
+{
+    if (const std::optional<MethodUnitScale> u = FindMethodUnit(q, text))
+        return *u;
+    throw UsageError(fmt::format("{}: unknown unit '{}' with --standard (use {})", flag, text,
+                                 MethodUnitList(q)));
+}
+
+// The factor method's numbers among the options a batch shares with today's methods.
+void readFactorBatch(const OrificeOptions &method, const CLI::Option *gravityOption,
+                     const std::string &gravityText, BatchOptions &options)
+{
+    if (const CLI::Option *given = GivenMethodOption(method))
+        throw UsageError(fmt::format("{} is for today's methods: give --standard aga3-1992 or "
+                                     "--standard iso5167-2003 with it",
+                                     given->get_name()));
+    const auto number = [](const NumberInput &input, const std::string &text) {
+        const ParsedNumber n = ParseQuantity(text, input.quantity);
+        if (!n.ok)
+            throw UsageError(fmt::format("{}: {}", input.flag, n.error));
+        return n.value;
+    };
+    if (!method.pipe.empty())
+        options.meter = number(kMeter, method.pipe);
+    if (!method.bore.empty())
+        options.bore = number(kBore, method.bore);
+    if (gravityOption->count() > 0)
+        options.gravity = number(kGravity, gravityText);
+    if (!method.baseTemperature.empty())
+        options.base.Tb = number(kBase[0], method.baseTemperature);
+    if (!method.basePressure.empty())
+        options.base.Pb = number(kBase[1], method.basePressure);
+}
+
+// Today's methods in a batch: the meter and gas of the options.
+void readMethodBatch(const OrificeOptions &method, const CLI::Option *gravityOption,
+                     const NumberOptions &factorNumbers, std::istream &in, BatchOptions &options)
+{
+    if (gravityOption->count() > 0)
+        throw UsageError("--gravity is the factor method's: with --standard the gas is --gas, "
+                         "--component or --relative-density");
+    if (const char *site = factorNumbers.firstGiven())
+        throw UsageError(
+            fmt::format("{} is the factor method's: --standard does not take it", site));
+    if (method.gasFile == "-" && options.input == "-")
+        throw UsageError("--gas - and the readings cannot both come from standard input");
+    BatchMethod m;
+    m.meter = OrificeMeter(method);
+    if (!method.pipe.empty())
+        options.meter = m.meter.pipe;
+    if (!method.bore.empty())
+        options.bore = m.meter.bore;
+    m.gas = OrificeGas(method, in);
+    m.range = OrificeRange(method);
+    options.method = std::move(m);
+}
+
 int run(const std::vector<std::string> &args, std::istream &in, std::ostream &out,
         std::ostream &err)
 {
@@ -384,26 +452,23 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
                       "longest interval a reading holds for, e.g. 15m, 1h, 90s; longer ones "
                       "are gaps (default 15m when --time-zone or --hourly is given)");
     // The columns override these row by row; an empty cell takes the option.
-    struct Fallback
-    {
-        const NumberInput &number;
-        std::string text;
-        std::optional<double> &target;
-        CLI::Option *option = nullptr;
-    };
-    std::deque<Fallback> fallbacks{{kMeter, {}, batchOptions.meter},
-                                   {kBore, {}, batchOptions.bore},
-                                   {kGravity, {}, batchOptions.gravity}};
-    for (Fallback &f : fallbacks)
-        f.option = batch->add_option(f.number.flag, f.text,
-                                     numberHelp(f.number, true) +
-                                         "; a column of this name overrides it row by row");
-    batchNumbers.addBase(*batch);
-    batch->add_option("--pressure-unit", pressureUnit,
-                      "unit of the pressure column: " + UnitList(Quantity::GaugePressure));
+    OrificeOptions batchMethod;
+    AddOrificeOptions(*batch, batchMethod, OrificeHost::Batch);
+    std::string gravityText;
+    CLI::Option *gravityOption = batch->add_option(
+        kGravity.flag, gravityText,
+        numberHelp(kGravity, true) + "; a column of this name overrides it row by row");
+    for (const NumberInput *site : {&kBase[2], &kBase[3]})
+        batchNumbers.add(*batch, *site, false);
+    CLI::Option *pressureUnitOption =
+        batch->add_option("--pressure-unit", pressureUnit,
+                          "unit of the pressure column: " + UnitList(Quantity::GaugePressure) +
+                              "; with --standard " + MethodUnitList(MethodQuantity::Pressure) +
+                              " (gauge units need --atmospheric-pressure)");
     batch->add_option("--differential-unit", differentialUnit,
                       "unit of the differential column: " + UnitList(Quantity::Differential) +
-                          " (" + UnitNotes(Quantity::Differential) + ")");
+                          " (" + UnitNotes(Quantity::Differential) + "); with --standard " +
+                          MethodUnitList(MethodQuantity::Differential));
     batch->add_option("--temperature-unit", temperatureUnit,
                       "unit of the temperature column: " + UnitList(Quantity::Temperature));
 
@@ -460,13 +525,10 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
                             json, out, err);
         }
         batchNumbers.read(batchOptions.base);
-        for (Fallback &f : fallbacks)
-            if (f.option->count() > 0) {
-                const ParsedNumber n = ParseQuantity(f.text, f.number.quantity);
-                if (!n.ok)
-                    throw UsageError(fmt::format("{}: {}", f.number.flag, n.error));
-                f.target = n.value;
-            }
+        if (batchMethod.standard.empty())
+            readFactorBatch(batchMethod, gravityOption, gravityText, batchOptions);
+        else
+            readMethodBatch(batchMethod, gravityOption, batchNumbers, in, batchOptions);
         if (!delimiter.empty())
             batchOptions.delimiter = ParseDelimiterOption(delimiter);
         if (decimal == ",")
@@ -479,12 +541,28 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
             batchOptions.columns.push_back(ParseColumnOption(c, kColumnNames));
         if (!maxHold.empty())
             batchOptions.maxHold = ParseDuration(maxHold, "--max-hold");
-        batchOptions.pressureUnit =
-            unitOption("--pressure-unit", pressureUnit, Quantity::GaugePressure);
-        batchOptions.differentialUnit =
-            unitOption("--differential-unit", differentialUnit, Quantity::Differential);
-        batchOptions.temperatureUnit =
-            unitOption("--temperature-unit", temperatureUnit, Quantity::Temperature);
+        if (batchMethod.standard.empty()) {
+            batchOptions.pressureUnit =
+                unitOption("--pressure-unit", pressureUnit, Quantity::GaugePressure);
+            batchOptions.differentialUnit =
+                unitOption("--differential-unit", differentialUnit, Quantity::Differential);
+            batchOptions.temperatureUnit =
+                unitOption("--temperature-unit", temperatureUnit, Quantity::Temperature);
+        } else {
+            BatchMethod &method = *batchOptions.method;
+            method.pressureUnit =
+                methodUnitOption("--pressure-unit", pressureUnit, MethodQuantity::Pressure);
+            method.differentialUnit = methodUnitOption("--differential-unit", differentialUnit,
+                                                       MethodQuantity::Differential);
+            method.temperatureUnit = methodUnitOption("--temperature-unit", temperatureUnit,
+                                                      MethodQuantity::Temperature);
+            // The column holds gauge pressure unless told otherwise, whatever the method.
+            if (method.pressureUnit.gauge && batchMethod.atmospheric.empty())
+                throw UsageError(fmt::format(
+                    "--standard: the pressure column is gauge ({}{}); give "
+                    "--atmospheric-pressure, or --pressure-unit psia for absolute pressures",
+                    pressureUnit, pressureUnitOption->count() > 0 ? "" : ", the default"));
+        }
         return RunBatch(batchOptions, in, out, err);
     } catch (const UsageError &e) {
         err << "tarnwell: " << e.what() << '\n';

@@ -50,6 +50,11 @@ awk 'BEGIN { print "time,pressure,differential,temperature"
              for (i = 0; i < 5000; i++)
                  printf "2024-01-%02d %02d:%02d,100,4.9,55\n", 1 + int(i / 1440),
                         int(i % 1440 / 60), i % 60 }' >"$work/many.csv"
+# 200000 readings a second apart: the rows are written while the rest is still being read.
+awk 'BEGIN { print "time,pressure,differential,temperature"
+             for (i = 0; i < 200000; i++)
+                 printf "2024-01-%02d %02d:%02d:%02d,100,4.9,55\n", 1 + int(i / 86400),
+                        int(i % 86400 / 3600), int(i % 3600 / 60), i % 60 }' >"$work/long.csv"
 # One timed row, then 60000 without a good time: held back until the next, past the memory
 # limit, so they go to the temporary file.
 awk 'BEGIN { print "time,pressure,differential,temperature"
@@ -60,6 +65,28 @@ awk 'BEGIN { print "time,pressure,differential,temperature"
 run "$tarnwell" batch "$work/many.csv" "${site[@]}" -o "$work/small/out.csv"
 check "full disk under -o" 2 "tarnwell: cannot write $work/small/out.csv: No space left on device"
 [ -z "$(ls -A "$work/small")" ] || fail "full disk under -o: left $(ls -A "$work/small")"
+
+# The disk fills while rows are still being read: the same message, and no hang between the
+# thread that reads and the one that writes.
+run timeout 60 "$tarnwell" batch "$work/long.csv" "${site[@]}" -o "$work/small/out.csv"
+check "full disk mid-run" 2 "tarnwell: cannot write $work/small/out.csv: No space left on device"
+run timeout 60 "$tarnwell" batch "$work/long.csv" "${site[@]}" >/dev/full
+check "full standard output mid-run" 2 "tarnwell: cannot write <stdout>: No space left on device"
+
+# A reader that stops early: the program ends (by SIGPIPE as any filter does, or with EPIPE
+# said when the signal is ignored), and never waits for ever.
+first=$({
+    status=0
+    timeout 60 "$tarnwell" batch "$work/long.csv" "${site[@]}" || status=$?
+    echo "$status" >"$work/status"
+} | head -n 1) || true
+[ "$(cat "$work/status")" = 141 ] || fail "| head -1: status $(cat "$work/status"), not SIGPIPE's"
+[ "$first" = time,pressure,differential,temperature,flow_mcfd,volume_mcf,status ] ||
+    fail "| head -1: first line '$first'"
+status=0
+(trap '' PIPE; timeout 60 "$tarnwell" batch "$work/long.csv" "${site[@]}" 2>"$work/err" |
+    head -n 1 >/dev/null; exit "${PIPESTATUS[0]}") || status=$?
+check "| head -1 with SIGPIPE ignored" 2 "tarnwell: cannot write <stdout>: Broken pipe"
 
 echo precious >"$work/out.csv"
 TMPDIR=$work/small run "$tarnwell" batch "$work/held.csv" "${site[@]}" -o "$work/out.csv"

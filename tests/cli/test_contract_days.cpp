@@ -176,8 +176,8 @@ TEST(Records, DaylightSavingDaysHoldTheirRealHours)
         SCOPED_TRACE(c.name);
         const ContractClock clock("America/Chicago", 0);
         Written days, hours;
-        Records daily(clock, Records::Span::Day, true, {"pressure"}, into(days));
-        Records hourly(clock, Records::Span::Hour, true, {"pressure"}, into(hours));
+        Records daily(clock, Records::Span::Day, true, false, {"pressure"}, into(days));
+        Records hourly(clock, Records::Span::Hour, true, false, {"pressure"}, into(hours));
         hourlyFlow(daily, c.from, c.to);
         hourlyFlow(hourly, c.from, c.to);
         daily.finish();
@@ -204,8 +204,9 @@ TEST(Records, FlowTimeWeightedAveragesGapsAndMissingValues)
     // (60*6 + 70*4)/10 = 64; gap 12 h.
     const ContractClock clock;
     Written days, hours;
-    Records daily(clock, Records::Span::Day, true, {"pressure", "temperature"}, into(days));
-    Records hourly(clock, Records::Span::Hour, true, {"pressure", "temperature"}, into(hours));
+    Records daily(clock, Records::Span::Day, true, false, {"pressure", "temperature"}, into(days));
+    Records hourly(clock, Records::Span::Hour, true, false, {"pressure", "temperature"},
+                   into(hours));
     const std::int64_t d = at(kMar10, 0);
     const Interval intervals[] = {
         {d, d + 6 * kHour, Interval::Kind::Flow, 100, 50, 10, 60},
@@ -255,7 +256,7 @@ TEST(Records, WithoutRecordFieldsTheTotalsKeepTheirFourColumns)
 {
     const ContractClock clock(6 * kHour);
     Written days;
-    Records daily(clock, Records::Span::Day, false, {"pressure"}, into(days));
+    Records daily(clock, Records::Span::Day, false, false, {"pressure"}, into(days));
     const std::int64_t t = at(kMar10, 0);
     daily.countRow(t, false, 0);
     daily.add({t, t + 12 * kHour, Interval::Kind::Flow, 48, 1, 1, 1});

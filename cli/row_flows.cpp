@@ -1,0 +1,148 @@
+#include "row_flows.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using namespace tarnwell;
+
+void FactorFlows::run(const FlowRows &rows)
+{
+    // Only rows with good times and numbers reach the library.
+    for (auto *column : {&temperature_, &pressure_, &differential_, &meter_, &bore_, &gravity_})
+        column->clear();
+    index_.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        FlowRow &row = rows[i];
+        if (!row.reasons.empty())
+            continue;
+        std::array<tarnwell_finding_code, 48> findings;
+        const std::size_t count =
+            std::min(InputCodes(row.in, findings.data(), findings.size()), findings.size());
+        if (count > 0 && findings[0].severity == TARNWELL_SEVERITY_ERROR) {
+            // A zero differential alone is a meter shut in: no flow, and nothing wrong.
+            bool shutIn = row.in.Difference == 0;
+            for (std::size_t k = 0; k < count; ++k)
+                if (findings[k].severity == TARNWELL_SEVERITY_ERROR) {
+                    row.addReason(findings[k].code);
+                    shutIn &= std::string_view(findings[k].code) == "differential-not-positive";
+                }
+            if (shutIn) {
+                row.reasons.clear();
+                row.noFlow = true;
+                row.flow = 0;
+            }
+            continue;
+        }
+        for (std::size_t k = 0; k < count; ++k)
+            row.warnings.append(";warn=").append(findings[k].code);
+        temperature_.push_back(row.in.Temp);
+        pressure_.push_back(row.in.Pressure);
+        differential_.push_back(row.in.Difference);
+        meter_.push_back(row.in.Meter);
+        bore_.push_back(row.in.Plate);
+        gravity_.push_back(row.in.SpecGravity);
+        index_.push_back(i);
+    }
+    const std::size_t n = index_.size();
+    flows_.resize(n);
+    failed_.resize(n);
+    if (n > 0) {
+        FlowBatchInputs in;
+        in.Temp = FlowColumn::Of(temperature_.data());
+        in.Tb = FlowColumn::Repeat(base_.Tb);
+        in.Pb = FlowColumn::Repeat(base_.Pb);
+        in.Plate = FlowColumn::Of(bore_.data());
+        in.Meter = FlowColumn::Of(meter_.data());
+        in.SpecGravity = FlowColumn::Of(gravity_.data());
+        in.Lat = FlowColumn::Repeat(base_.Lat);
+        in.Elev = FlowColumn::Repeat(base_.Elev);
+        in.Pressure = FlowColumn::Of(pressure_.data());
+        in.Difference = FlowColumn::Of(differential_.data());
+        ComputeFlows(in, n, flows_.data(), failed_.data());
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        FlowRow &row = rows[index_[j]];
+        if (failed_[j] == TARNWELL_ROW_OK) {
+            row.flow = flows_[j];
+            continue;
+        }
+        // The row's input errors (codes only: no message is built for a rejected row), or else
+        // the steps that failed.
+        std::array<const char *, 32> codes;
+        if (const std::size_t count = InputErrorCodes(row.in, codes.data(), codes.size());
+            count > 0) {
+            for (std::size_t k = 0; k < std::min(count, codes.size()); ++k)
+                row.addReason(codes[k]);
+            continue;
+        }
+        const std::string steps =
+            DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
+        row.addReason(steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
+    }
+}
+
+void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
+{
+    const GasMethod gasMethod = m.gas->HasComposition() ? GasMethod::Detail : GasMethod::Gross;
+    if (rows.size() > 0) {
+        // The library reads the rows in place, one row apart.
+        const std::ptrdiff_t stride = rows.stride();
+        const auto column = [&](double FlowInputs::*field) {
+            return tarnwell_method_column{&(rows[0].in.*field), stride};
+        };
+        const auto repeat = [](const double &v) { return tarnwell_method_column{&v, 0}; };
+        const tarnwell_orifice_reading &r = m.meter;
+        tarnwell_orifice_columns in{};
+        in.size = sizeof in;
+        in.standard = r.standard;
+        in.taps = r.taps;
+        in.static_tap = r.static_tap;
+        in.pressure_is_gauge = m.pressureUnit.gauge;
+        in.bore = column(&FlowInputs::Plate);
+        in.pipe = column(&FlowInputs::Meter);
+        in.bore_expansion = repeat(r.bore_expansion);
+        in.pipe_expansion = repeat(r.pipe_expansion);
+        in.differential = column(&FlowInputs::Difference);
+        in.pressure = column(&FlowInputs::Pressure);
+        in.atmospheric_pressure = repeat(r.atmospheric_pressure);
+        in.temperature = column(&FlowInputs::Temp);
+        in.base_temperature = repeat(r.base_temperature);
+        in.base_pressure = repeat(r.base_pressure);
+        in.isentropic_exponent = repeat(r.isentropic_exponent);
+        in.viscosity = repeat(r.viscosity);
+        tarnwell_orifice_outputs out{};
+        out.size = sizeof out;
+        out.volume_flow = {&rows[0].flow, stride};
+        out.energy_flow = {&rows[0].energy, stride};
+        methods_detail::Check(
+            tarnwell_orifice_flow_many(m.gas->get(), tarnwell_gas_method(gasMethod),
+                                       tarnwell_aga8_range(m.range), &in, rows.size(), &out));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        FlowRow &row = rows[i];
+        if (!row.reasons.empty()) {
+            // Computed with the rest, from numbers that were not all read.
+            row.flow = row.energy = FlowRow::kNone;
+            continue;
+        }
+        if (!std::isnan(row.flow)) {
+            // A meter shut in, as the factor method has it.
+            row.noFlow = row.in.Difference == 0 && row.flow == 0;
+            continue;
+        }
+        // An error stands: the reading once more, alone, for its findings' codes.
+        tarnwell_orifice_reading reading = m.meter;
+        reading.bore = row.in.Plate;
+        reading.pipe = row.in.Meter;
+        reading.differential = row.in.Difference;
+        reading.pressure = row.in.Pressure;
+        reading.pressure_is_gauge = m.pressureUnit.gauge;
+        reading.temperature = row.in.Temp;
+        for (const MethodFinding &f : OrificeFlow(*m.gas, reading, gasMethod, m.range).findings)
+            if (f.error)
+                row.addReason(f.code);
+        if (row.reasons.empty())
+            row.addReason("flow-rate-failed");
+    }
+}

@@ -1,0 +1,33 @@
+#include "time_line.h"
+
+std::optional<TimeLine::Interval> TimeLine::add(std::int64_t t)
+{
+    ++readings_;
+    const bool had = pending_;
+    const std::int64_t start = pendingTime_;
+    pending_ = true;
+    pendingTime_ = t;
+    if (!had)
+        return std::nullopt;
+    const std::int64_t duration = t - start;
+    if (duration <= maxHold_) {
+        lastInterval_ = duration;
+        return Interval{Interval::Kind::Held, start, duration};
+    }
+    lastInterval_.reset();
+    if (gaps_ && duration <= longestGap_) {
+        ++gapCount_;
+        return Interval{Interval::Kind::Gap, start, duration};
+    }
+    return Interval{Interval::Kind::TooLong, start, duration};
+}
+
+std::optional<TimeLine::Interval> TimeLine::finish()
+{
+    if (!pending_)
+        return std::nullopt;
+    pending_ = false;
+    if (lastInterval_)
+        return Interval{Interval::Kind::Held, pendingTime_, *lastInterval_};
+    return Interval{Interval::Kind::Unknown, pendingTime_, 0};
+}

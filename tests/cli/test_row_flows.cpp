@@ -1,0 +1,141 @@
+// The flows of a block of rows: each row as the library gives one reading alone, through rows
+// wider than what the methods read, with the reasons, warnings and shut-in meters a batch shows.
+#include "row_flows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Rows as a batch has them: more than the methods' part, so the stride is not theirs.
+struct Wide : FlowRow
+{
+    char record[40] = {};
+};
+
+TEST(FactorFlows, EachRowAsTheLibraryEvaluatesItAlone)
+{
+    tarnwell::FlowInputs base;
+    base.Tb = 60;
+    base.Pb = 14.73;
+    const auto reading = [&](double meter, double pressure, double differential,
+                             double temperature = 55) {
+        tarnwell::FlowInputs in = base;
+        in.Meter = meter;
+        in.Plate = 0.5;
+        in.SpecGravity = 0.615;
+        in.Temp = temperature;
+        in.Pressure = pressure;
+        in.Difference = differential;
+        return in;
+    };
+    const struct
+    {
+        const char *name;
+        tarnwell::FlowInputs in;
+        const char *rejectedBefore; // reasons the row had already
+        const char *reasons;        // the range checks' error codes
+        const char *warnings;
+    } cases[] = {
+        {"good", reading(2.067, 100, 4.9), "", "", ""},
+        // 100 inWC at 2 psig: 0.22 of the absolute static pressure.
+        {"a warning", reading(2.067, 2, 100 / 27.67991), "", "", ";warn=differential-ratio"},
+        {"shut in", reading(2.067, 100, 0), "", "", ""},
+        {"a negative differential", reading(2.067, 100, -1), "", "differential-not-positive", ""},
+        {"a meter too small", reading(1.0, 100, 4.9), "", "meter-too-small", ""},
+        {"rejected before", reading(2.067, 100, 4.9), "missing time", "missing time", ""},
+        {"good again after them", reading(3.068, 400, 9.5, 70), "", "", ""},
+    };
+    std::vector<Wide> rows(std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].in = cases[i].in;
+        rows[i].reasons = cases[i].rejectedBefore;
+    }
+    FactorFlows flows(base);
+    flows.run(FlowRows(std::span<Wide>(rows)));
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto &c = cases[i];
+        const Wide &row = rows[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(row.reasons, c.reasons);
+        EXPECT_EQ(row.warnings, c.warnings);
+        EXPECT_EQ(row.noFlow, c.in.Difference == 0);
+        if (*c.reasons) {
+            EXPECT_TRUE(std::isnan(row.flow));
+        } else {
+            // The one reading alone, through the library's other door.
+            const double alone = row.noFlow ? 0 : tarnwell::Evaluate(c.in).flow;
+            EXPECT_NEAR(row.flow, alone, 1e-13 * alone);
+        }
+    }
+}
+
+TEST(MethodFlows, EachRowAsTheLibraryGivesOneReadingAlone)
+{
+    BatchMethod method;
+    method.gas = tarnwell::Gas::FromComposition(
+        std::vector<std::pair<std::string, double>>{{"methane", 0.965},
+                                                    {"ethane", 0.02},
+                                                    {"propane", 0.005},
+                                                    {"nitrogen", 0.005},
+                                                    {"carbon_dioxide", 0.005}});
+    method.meter.atmospheric_pressure = 14.7;
+    method.pressureUnit = {1, 0, true}; // psig
+    const struct
+    {
+        const char *name;
+        double bore, pipe, pressure, differential, temperature;
+        const char *rejectedBefore;
+    } cases[] = {
+        {"good", 2, 4.026, 855.5, 50, 68, ""},
+        {"beta beyond the limit", 3.9, 4.026, 700, 40, 60, ""},
+        {"shut in", 2, 4.026, 700, 0, 60, ""},
+        {"rejected before", 2, 4.026, 700, 40, 60, "bad number in temperature"},
+        {"good again", 1.5, 3.068, 300, 12.5, 40, ""},
+    };
+    std::vector<Wide> rows(std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto &c = cases[i];
+        rows[i].in.Plate = c.bore;
+        rows[i].in.Meter = c.pipe;
+        rows[i].in.Pressure = c.pressure;
+        rows[i].in.Difference = c.differential;
+        rows[i].in.Temp = c.temperature;
+        rows[i].reasons = c.rejectedBefore;
+    }
+    RunMethodFlows(FlowRows(std::span<Wide>(rows)), method);
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto &c = cases[i];
+        const Wide &row = rows[i];
+        SCOPED_TRACE(c.name);
+        if (*c.rejectedBefore) {
+            EXPECT_EQ(row.reasons, c.rejectedBefore);
+            EXPECT_TRUE(std::isnan(row.flow) && std::isnan(row.energy));
+            continue;
+        }
+        tarnwell_orifice_reading r = method.meter;
+        r.bore = c.bore;
+        r.pipe = c.pipe;
+        r.pressure = c.pressure;
+        r.pressure_is_gauge = 1;
+        r.differential = c.differential;
+        r.temperature = c.temperature;
+        const tarnwell::OrificeResult alone = tarnwell::OrificeFlow(*method.gas, r);
+        std::string codes;
+        for (const auto &f : alone.findings)
+            if (f.error)
+                codes += (codes.empty() ? "" : "; ") + f.code;
+        EXPECT_EQ(row.reasons, codes);
+        EXPECT_EQ(row.noFlow, c.differential == 0);
+        if (codes.empty()) {
+            EXPECT_EQ(row.flow, alone.numbers.volume_flow);
+            EXPECT_EQ(row.energy, alone.numbers.energy_flow);
+        }
+    }
+    EXPECT_NE(rows[1].reasons.find("beta"), std::string::npos) << rows[1].reasons;
+}
+
+} // namespace
