@@ -92,6 +92,11 @@ SettingsStore::SettingsStore(const QString &fileName) : fileName_(fileName)
             stored_ = IniFile::parse(*data);
 }
 
+std::optional<QByteArray> SettingsStore::readTextFile(const QString &fileName, QString *error)
+{
+    return readFile(fileName, error);
+}
+
 QString SettingsStore::userFileName()
 {
     // Where earlier versions kept it (QSettings, INI format, user scope).

@@ -134,6 +134,10 @@ public:
 
     static constexpr int lockTimeoutMs = 2000;
 
+    // The contents of a settings file (or another small text file of the program's), or the
+    // reason they cannot be had: a file that is no regular file or is far too large is not read.
+    static std::optional<QByteArray> readTextFile(const QString &fileName, QString *error);
+
     // Stored numbers are written with a point whatever the locale, and read with a point
     // first, then in the user's locale (stores written by earlier versions).
     static QString formatNumber(double value, SettingKind kind);
