@@ -123,7 +123,7 @@ void SettingsStore::WriteSetting(const QString &key, const QString &text)
 
 std::optional<QString> SettingsStore::readIn(const QString &section, const QString &key) const
 {
-    return stored_.value(section, key);
+    return stored_.plainValue(section, key);
 }
 
 void SettingsStore::writeIn(const QString &section, const QString &key, const QString &text)

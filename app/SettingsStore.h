@@ -122,7 +122,8 @@ public:
     void WriteSetting(const QString &key, const QString &text);
     QString read(Setting setting) const;
     void write(Setting setting, const QString &text);
-    // A key of another section of the same file (the comparison's); nothing when absent.
+    // A key of another section of the same file (the comparison's), as plain text: an unquoted
+    // value runs on past a ';' (the gas's own separator); nothing when absent.
     std::optional<QString> readIn(const QString &section, const QString &key) const;
     void writeIn(const QString &section, const QString &key, const QString &text);
 

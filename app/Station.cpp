@@ -197,8 +197,8 @@ std::optional<Station> StationFolder::read(const QString &filePath, Problems *pr
         }
         station.inputs[k.setting] = text;
     }
-    station.compare = compareFromKeys([&](const QString &key) { return file.value(kCompare, key); },
-                                      &problems->compare);
+    station.compare = compareFromKeys(
+        [&](const QString &key) { return file.plainValue(kCompare, key); }, &problems->compare);
     return station;
 }
 
