@@ -16,10 +16,9 @@ constexpr double kR = 8.31451; // J/(mol K) = kPa L/(mol K)
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::string_view kEdition = "AGA Report No. 8 Part 1, 2017";
 
-// Molar masses (g/mol): GROSS uses DETAIL's; and the reference fluid, air.
+// Molar masses (g/mol): GROSS uses DETAIL's.
 constexpr double kMassN2 = 28.0135;
 constexpr double kMassCO2 = 44.01;
-constexpr double kMassAir = 28.9625;
 constexpr double kMasses[kComponentCount] = {
     16.043,  28.0135, 44.01,   30.07,  44.097,  58.123, 58.123,  72.15,  72.15,  86.177, 100.204,
     114.231, 128.258, 142.285, 2.0159, 31.9988, 28.01,  18.0153, 34.082, 4.0026, 39.948};
@@ -149,7 +148,7 @@ void Aga8Gross::CheckDescription(Aga8Range range)
     if (!v.ok)
         return; // At() reports that the equation has no answer for this gas
     const double zd = 1 + v.b * pd / (kR * td);
-    const double gUs = molar_mass_ * AirZ(us) / (kMassAir * zd);
+    const double gUs = molar_mass_ * AirZ(us) / (kMolarMassAir * zd);
     const double hvUs = x_[0] * h_ch_ * pd / (zd * kR * td) / CombustionFactor(us) / kMJPerM3;
     CheckGasLimit("aga8-gross-range", "relative_density",
                   "The relative density at 60 degF and 14.73 psia", gUs, 0.554, 0.87, "", range,
@@ -210,7 +209,7 @@ Aga8Gross Aga8Gross::Method1(double relative_density, double heating_value, doub
     const double hv = heating_value * kMJPerM3; // MJ/m3 = kJ/L
     const bool characterized = gas.IterateReferenceZ([&](double zd) {
         const double hn = zd * rtd / pd * hv * CombustionFactor(reference); // kJ/mol at 25 degC
-        gas.molar_mass_ = relative_density * zd * kMassAir / zAir;
+        gas.molar_mass_ = relative_density * zd * kMolarMassAir / zAir;
         // M = x_CH (G1 + G2 H_CH) + x_N2 M_N2 + x_CO2 M_CO2 with x_CH H_CH = H_N
         const double xch = (gas.molar_mass_ - kG2 * hn - (1 - carbon_dioxide) * kMassN2 -
                             carbon_dioxide * kMassCO2) /
@@ -270,7 +269,7 @@ Aga8Gross Aga8Gross::Method2(double relative_density, double nitrogen, double ca
     double zd = 1;
     const bool characterized = gas.IterateReferenceZ([&](double z) {
         zd = z;
-        gas.molar_mass_ = relative_density * zd * kMassAir / zAir;
+        gas.molar_mass_ = relative_density * zd * kMolarMassAir / zAir;
         const double mch = (gas.molar_mass_ - nitrogen * kMassN2 - carbon_dioxide * kMassCO2) / xch;
         gas.h_ch_ = (mch - kG1) / kG2;
         return true;
@@ -349,7 +348,7 @@ Aga8Gross Aga8Gross::FromComposition(const Composition &fractions, Aga8Range ran
         return gas;
     }
     const double zd = pd / (d * kR * td);
-    gas.relative_density_ = gas.molar_mass_ * AirZ(reference) / (kMassAir * zd);
+    gas.relative_density_ = gas.molar_mass_ * AirZ(reference) / (kMolarMassAir * zd);
     gas.heating_value_ = hn * d / CombustionFactor(reference) / kMJPerM3;
     gas.CheckDescription(range);
     return gas;

@@ -6,6 +6,9 @@
 
 namespace methods {
 
+// The molar mass of the air that relative densities refer to, g/mol (AGA-8, GPA 2145).
+inline constexpr double kMolarMassAir = 28.9625;
+
 // A gas's state at one temperature and pressure, as a compressibility method gives it.
 struct GasState
 {

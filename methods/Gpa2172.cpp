@@ -1,5 +1,6 @@
 #include "Gpa2172.h"
 
+#include "GasModel.h"
 #include "Text.h"
 #include "Units.h"
 
@@ -56,7 +57,6 @@ constexpr Gpa2145 kGpa2145[kComponentCount] = {
     {39.948, 0, 0.0071},        // argon
 };
 
-constexpr double kMassAir = 28.9625;
 constexpr double kZAirTable = 0.99959;       // air at 60 degF and 14.696 psia
 constexpr double kTablePressure = 14.696;    // psia
 constexpr double kTableTemperature = 519.67; // degR, 60 degF
@@ -109,7 +109,7 @@ GpaHeatingValue HeatingValueGpa2172(const Composition &fractions, const BaseCond
     out.z = 1 - pb * sum * sum;
     out.real_gross = out.ideal_gross / out.z;
     out.molar_mass = mass;
-    out.relative_density_ideal = mass / kMassAir;
+    out.relative_density_ideal = mass / kMolarMassAir;
     const double zAir = 1 - pb * (1 - kZAirTable) / kTablePressure;
     out.relative_density_real = out.relative_density_ideal * zAir / out.z;
     return out;

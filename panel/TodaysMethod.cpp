@@ -53,6 +53,7 @@ struct GasCache
     std::unique_ptr<GasModel> model;
     double heatingValue_J_m3 = TodaysFlow::kNaN;
     Findings heatingFindings;
+    double idealRelativeDensity = TodaysFlow::kNaN; // the gas's molar mass over air's
 };
 
 // The window calculates on its own thread only; a cache per thread needs no lock.
@@ -96,6 +97,8 @@ GasCache &gasFor(const GasKey &key)
             Aga8Gross::Method2(key.gravity, key.nitrogen, key.carbonDioxide));
         break;
     }
+    const double molarMass = cache.model->At(key.baseK, key.basePa).molar_mass;
+    cache.idealRelativeDensity = molarMass > 0 ? molarMass / kMolarMassAir : TodaysFlow::kNaN;
     return cache;
 }
 
@@ -137,6 +140,11 @@ QList<DifferenceStep> differenceSteps(const Calculation &c, const TodaysFlow &t)
          std::sqrt(kStandardRankine / tfR) * (tbR / kStandardRankine) * (kFactorBasePsia / pbPsia) *
              std::sqrt(pf1Psia)},
     };
+    // The window's G against the gas's own: where a composition is known, often the largest
+    // term.
+    if (t.idealRelativeDensity > 0)
+        steps.insert(
+            3, {QStringLiteral("Relative density"), f.Fg, std::sqrt(1 / t.idealRelativeDensity)});
 
     // Log-ratios add up exactly to ln(today/factor); one common scale turns them into percent
     // of the factor method's flow.
@@ -147,10 +155,11 @@ QList<DifferenceStep> differenceSteps(const Calculation &c, const TodaysFlow &t)
         s.share = scale * std::log(s.today / s.factor);
         sum += s.share;
     }
-    // What is left: gravity (G against the gas's molar mass and Zb), the factor method's Fl,
-    // and the constants of its flow rate. Taken as the remainder so that the shares add up.
-    steps.append({QStringLiteral("What is left (gravity, Fl, constants)"), DifferenceStep::kNaN,
-                  DifferenceStep::kNaN, t.differencePercent - sum});
+    // What is left: the factor method's Fl, the real gas at base (Zb beyond the compressibility
+    // term, air's Z) and the constants of its flow rate. Taken as the remainder so that the
+    // shares add up.
+    steps.append({QStringLiteral("What is left (Fl, real gas at base, constants)"),
+                  DifferenceStep::kNaN, DifferenceStep::kNaN, t.differencePercent - sum});
     return steps;
 }
 
@@ -228,6 +237,7 @@ TodaysFlow computeTodaysFlow(const Calculation &c, const CompareSettings &settin
     }
     const GasCache &gas = gasFor(key);
     r.heating_value_J_m3 = gas.heatingValue_J_m3;
+    t.idealRelativeDensity = gas.idealRelativeDensity;
 
     t.result = OrificeFlow(r, *gas.model);
     t.findings = t.result.findings;

@@ -32,16 +32,17 @@ struct TodaysFlow
     double atmosphericPressurePsia = kNaN;
     bool atmosphericFromElevation = true;
     double differentialInH2O60 = kNaN;
-    QString flowUnit;                // the flow dial's caption
-    double flow = kNaN;              // in flowUnit; NaN when an error finding stands
-    double differencePercent = kNaN; // today's over the factor method's flow, less 1, in percent
-    QString energyUnit;              // "MMBtu/d", or "GJ/d" with the metric base
-    double energy = kNaN;            // NaN when no heating value is known
-    methods::Findings findings;      // the orifice equation's, the gas's, the heating value's
-    // Discharge coefficient, expansion factor, compressibility, pressure and temperature bases,
-    // what is left (gravity, the factor method's Fl, constants). Each share is its term's log-ratio
-    // ln(today/factor) scaled by the same number, so that the shares add up to differencePercent
-    // whatever their order. Empty when either flow is missing.
+    double idealRelativeDensity = kNaN; // the gas's molar mass over air's
+    QString flowUnit;                   // the flow dial's caption
+    double flow = kNaN;                 // in flowUnit; NaN when an error finding stands
+    double differencePercent = kNaN;    // today's over the factor method's flow, less 1, in percent
+    QString energyUnit;                 // "MMBtu/d", or "GJ/d" with the metric base
+    double energy = kNaN;               // NaN when no heating value is known
+    methods::Findings findings;         // the orifice equation's, the gas's, the heating value's
+    // Discharge coefficient, expansion factor, compressibility, relative density, pressure and
+    // temperature bases, what is left (the factor method's Fl, the real gas at base, constants).
+    // Each share is its term's log-ratio ln(today/factor) scaled by the same number, so that the
+    // shares add up to differencePercent whatever their order. Empty when either flow is missing.
     QList<DifferenceStep> steps;
 
     bool hasError() const { return methods::HasError(findings); }

@@ -312,12 +312,12 @@ private slots:
                                  "Mass flow", "Energy", "Difference from the factor method"})
             QVERIFY2(names.contains(name), name);
         const auto &walk = on.results()[6].rows;
-        QCOMPARE(walk.size(), 6);
+        QCOMPARE(walk.size(), 7); // six terms and the total
         double sum = 0;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 6; ++i)
             sum += walk[i].value.toDouble();
-        QVERIFY(std::abs(sum - walk[5].value.toDouble()) <= 0.003);
-        QVERIFY(std::abs(walk[5].value.toDouble() -
+        QVERIFY(std::abs(sum - walk[6].value.toDouble()) <= 0.003);
+        QVERIFY(std::abs(walk[6].value.toDouble() -
                          fx.window->panel().todaysFlow()->differencePercent) < 0.0005);
     }
 };

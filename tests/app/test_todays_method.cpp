@@ -248,8 +248,8 @@ private slots:
         }
         QVERIFY(near(t.differencePercent, (mcfd / c.flowMcfd - 1) * 100, 1e-10));
 
-        // The walk: four named terms and what is left, adding up to the difference.
-        QCOMPARE(t.steps.size(), 5);
+        // The walk: five named terms and what is left, adding up to the difference.
+        QCOMPARE(t.steps.size(), 6);
         double sum = 0;
         for (const DifferenceStep &step : t.steps)
             sum += step.share;
@@ -259,7 +259,9 @@ private slots:
         QCOMPARE(t.steps[2].factor, c.factors.Z);
         QVERIFY(near(t.steps[2].today,
                      std::sqrt(cli["z_base"].toDouble() / cli["z_flowing"].toDouble()), 1e-14));
-        for (int i = 0; i < 4; ++i) {
+        QCOMPARE(t.steps[3].name, "Relative density");
+        QCOMPARE(t.steps[3].factor, c.factors.Fg);
+        for (int i = 0; i < 5; ++i) {
             const double logRatio = std::log(t.steps[i].today / t.steps[i].factor);
             QVERIFY(near(t.steps[i].share,
                          100 * std::expm1(std::log(mcfd / c.flowMcfd)) /
@@ -281,10 +283,10 @@ private slots:
         const Calculation c = calculation(in);
         const TodaysFlow t = computeTodaysFlow(c, s, in.Elev);
         QVERIFY(!t.hasError());
-        QCOMPARE(t.steps.size(), 5);
-        QCOMPARE(t.steps[3].name, "Pressure and temperature bases");
-        QVERIFY(std::abs(t.steps[3].share) < 1e-12);
-        QVERIFY(near(t.steps[3].factor, std::sqrt(114.65), 1e-15));
+        QCOMPARE(t.steps.size(), 6);
+        QCOMPARE(t.steps[4].name, "Pressure and temperature bases");
+        QVERIFY(std::abs(t.steps[4].share) < 1e-12);
+        QVERIFY(near(t.steps[4].factor, std::sqrt(114.65), 1e-15));
 
         // The factor method: 14.4 psi of atmosphere and 27.7 in of water per psi in x1.
         const double hw = 4.9 * 27.71364, beta = 0.5 / 2.067;
@@ -309,12 +311,26 @@ private slots:
         QVERIFY(near(mcfd, r.volume_flow, 1e-12));
         const double factorForm = 0.024132 * 338.17 * r.cd * r.ev * boreFlowing * boreFlowing *
                                   r.y * std::sqrt(r.z_base / r.z_flowing) * std::sqrt(hw) *
-                                  std::sqrt(114.65) * std::sqrt(1 / 0.615);
+                                  std::sqrt(114.65) * t.steps[3].today;
         const double total = std::log(mcfd / c.flowMcfd);
-        QVERIFY(near(t.steps[4].share,
+        QVERIFY(near(t.steps[5].share,
                      100 * std::expm1(total) / total * std::log(mcfd / factorForm), 1e-9));
-        // Like for like, only constants and gravity's real-gas part are left: well under 1 %.
-        QVERIFY2(std::abs(t.steps[4].share) < 1, qPrintable(number(t.steps[4].share)));
+        // Like for like, only Fl (1 here), the real gas at base and constants are left.
+        QVERIFY2(std::abs(t.steps[5].share) < 1, qPrintable(number(t.steps[5].share)));
+    }
+
+    // The relative density term sets the window's G against the gas's molar mass over air's:
+    // for Amarillo gas 17.5950 g/mol (AGA Report No. 5, GPA 2145 masses; AGA-8's own masses
+    // differ in the fifth digit) against 28.9625.
+    void relativeDensityOfAComposition()
+    {
+        const FlowInputs in = inputs();
+        const TodaysFlow t = computeTodaysFlow(calculation(in), composition(amarillo()), in.Elev);
+        QVERIFY(!t.hasError());
+        QCOMPARE(t.steps[3].name, "Relative density");
+        QVERIFY(near(t.steps[3].factor, 1 / std::sqrt(in.SpecGravity), 1e-14));
+        const double molarMass = 28.9625 / std::pow(t.steps[3].today, 2);
+        QVERIFY2(near(molarMass, 17.5950, 1e-4), qPrintable(number(molarMass)));
     }
 
     // The gas model follows the settings and the window's G: a change is never served from the
