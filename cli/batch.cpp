@@ -90,6 +90,14 @@ struct Row : FlowRow
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
 };
 
+// A block of rows read, on its way to be computed: the rows and their raw records.
+struct RowBlock
+{
+    std::vector<Row> rows;
+    std::size_t used = 0;
+    std::string arena;
+};
+
 void addReason(std::string &reasons, std::string_view reason)
 {
     if (!reasons.empty())
@@ -125,11 +133,12 @@ public:
     std::size_t rejected() const { return rejected_; }
     // What the user should know about a run that completed; said only once the output is in
     // place, so that a failure is the one line said.
-    const std::string &notes() const { return notes_; }
+    std::string notes() const { return readNotes_ + notes_; }
 
 private:
-    void runBlock();
-    void emit(Row &row);
+    // The computing thread's work: a block's flows, then each row onto the time line and out.
+    void runBlock(RowBlock &block);
+    void emit(Row &row, std::string_view arena);
     void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
@@ -170,9 +179,7 @@ private:
     std::array<MethodUnitScale, 3> methodUnits_{};
     std::array<std::optional<double>, kColumns.size()> fallback_{};
 
-    std::vector<Row> block_;
-    std::size_t blockUsed_ = 0;
-    std::string arena_; // the raw records of the block
+    RowBlock block_; // being read
     FactorFlows factorFlows_;
 
     bool haveLastTime_ = false;
@@ -194,7 +201,10 @@ private:
     TimeLine timeLine_;
 
     std::size_t rows_ = 0, rejected_ = 0;
-    std::string notes_;
+    std::string readNotes_, notes_; // from reading, and from the time line
+    // Reading here, computing on a thread of its own: blocks in flight between them. Last, so
+    // that it stops before the rest goes.
+    std::unique_ptr<Handover<RowBlock>> compute_;
 };
 
 void Batch::header(const CsvReader &reader, const std::string &inputName)
@@ -283,7 +293,10 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
         out += kAddedColumns[a];
     }
     out += '\n';
-    block_.resize(kBlockRows);
+    compute_ = std::make_unique<Handover<RowBlock>>(kBlocksInFlight,
+                                                    [this](RowBlock &block) { runBlock(block); });
+    block_ = compute_->take();
+    block_.rows.resize(kBlockRows);
 }
 
 void Batch::noteTime(const CsvReader &reader, std::string_view problem)
@@ -291,8 +304,8 @@ void Batch::noteTime(const CsvReader &reader, std::string_view problem)
     if (badTimeNoted_)
         return;
     badTimeNoted_ = true;
-    notes_ += fmt::format("tarnwell: {}:{}: column {} ('{}'): {}\n", inputName_, reader.line(),
-                          index_[Time] + 1, headerCells_[Time], problem);
+    readNotes_ += fmt::format("tarnwell: {}:{}: column {} ('{}'): {}\n", inputName_, reader.line(),
+                              index_[Time] + 1, headerCells_[Time], problem);
 }
 
 void Batch::add(const CsvReader &reader)
@@ -301,10 +314,10 @@ void Batch::add(const CsvReader &reader)
     if (fields.size() > fieldCount_)
         throw CsvError(reader.line(),
                        fmt::format("{} fields, but the header has {}", fields.size(), fieldCount_));
-    Row &row = block_[blockUsed_++];
-    row.rawOffset = arena_.size();
+    Row &row = block_.rows[block_.used++];
+    row.rawOffset = block_.arena.size();
     row.rawSize = reader.raw().size();
-    arena_ += reader.raw();
+    block_.arena += reader.raw();
     row.pad = fieldCount_ - fields.size();
     row.reasons.clear();
     row.warnings.clear();
@@ -379,21 +392,24 @@ void Batch::add(const CsvReader &reader)
             break;
         }
     }
-    if (blockUsed_ == block_.size())
-        runBlock();
+    if (block_.used == block_.rows.size()) {
+        compute_->push(std::move(block_));
+        block_ = compute_->take();
+        block_.rows.resize(kBlockRows);
+    }
 }
 
-void Batch::runBlock()
+void Batch::runBlock(RowBlock &block)
 {
-    const FlowRows rows(std::span<Row>(block_.data(), blockUsed_));
+    const FlowRows rows(std::span<Row>(block.rows.data(), block.used));
     if (options_.method)
         RunMethodFlows(rows, *options_.method);
     else
         factorFlows_.run(rows);
-    for (std::size_t i = 0; i < blockUsed_; ++i)
-        emit(block_[i]);
-    blockUsed_ = 0;
-    arena_.clear();
+    for (std::size_t i = 0; i < block.used; ++i)
+        emit(block.rows[i], block.arena);
+    block.used = 0;
+    block.arena.clear();
     handOver();
 }
 
@@ -540,7 +556,7 @@ void Batch::writePendingWithoutVolume()
     pendingDone(numbers);
 }
 
-void Batch::emit(Row &row)
+void Batch::emit(Row &row, std::string_view arena)
 {
     const bool ok = row.reasons.empty();
     ++rows_;
@@ -570,11 +586,11 @@ void Batch::emit(Row &row)
         pendingStatus_.clear();
         appendStatus(pendingStatus_);
         pendingLine_ = lines_.rows.size();
-        lines_.add(std::string_view(arena_).substr(row.rawOffset, row.rawSize), row.pad);
+        lines_.add(arena.substr(row.rawOffset, row.rawSize), row.pad);
         return;
     }
     countRow(row, !ok);
-    const std::string_view raw = std::string_view(arena_).substr(row.rawOffset, row.rawSize);
+    const std::string_view raw = arena.substr(row.rawOffset, row.rawSize);
     RowNumbers numbers;
     numbers.hasFlow = ok;
     numbers.flow = row.flow;
@@ -592,7 +608,8 @@ void Batch::emit(Row &row)
 
 void Batch::finish()
 {
-    runBlock();
+    compute_->push(std::move(block_));
+    compute_->finish();
     // The last row holds as long as the one before it; alone, or after a gap, its interval is
     // unknown.
     if (const std::optional<TimeLine::Interval> last = timeLine_.finish()) {
