@@ -1,5 +1,6 @@
 #include "reading.h"
 
+#include "csv.h"
 #include "errors.h"
 #include "text.h"
 #include "units.h"
@@ -220,6 +221,32 @@ std::vector<std::ptrdiff_t> FindColumns(std::span<const std::string_view> header
             throw UsageError(fmt::format("--column {}={}: no such header; the file has {}",
                                          known[k], wanted, DescribeHeader(header)));
     }
+    return index;
+}
+
+std::vector<std::ptrdiff_t> MapHeader(std::span<const std::string_view> header,
+                                      std::string_view line, char delimiter,
+                                      std::span<const char *const> known, std::size_t required,
+                                      std::span<const ColumnMapping> mappings,
+                                      std::span<const char *const> added)
+{
+    std::vector<std::ptrdiff_t> index = FindColumns(header, known, mappings);
+    for (std::size_t i = 0; i < header.size(); ++i)
+        for (const char *name : added)
+            if (equalNoCase(Trim(header[i]), name))
+                throw UsageError(fmt::format(
+                    "the input already has a column '{}' (column {}); rename it", name, i + 1));
+    for (std::size_t c = 0; c < std::min(required, known.size()); ++c)
+        if (index[c] < 0) {
+            std::string hint = fmt::format("; name it with --column {}=HEADER", known[c]);
+            const char seen = DetectCsvDelimiter(line);
+            if (header.size() == 1 && seen != delimiter)
+                hint = fmt::format(" (its columns are separated by {}: give --delimiter {})",
+                                   seen == '\t' ? "tabs" : fmt::format("'{}'", seen),
+                                   seen == '\t' ? "tab" : fmt::format("'{}'", seen));
+            throw UsageError(fmt::format("no column '{}' in the header: the file has {}{}",
+                                         known[c], DescribeHeader(header), hint));
+        }
     return index;
 }
 
@@ -460,6 +487,43 @@ std::string FormatWrittenTime(std::int64_t local, std::optional<std::int32_t> of
         const std::int32_t o = *offset;
         const std::int32_t a = o < 0 ? -o : o;
         out += fmt::format("{}{:02}:{:02}", o < 0 ? '-' : '+', a / 3600, a / 60 % 60);
+    }
+    return out;
+}
+
+std::string CellNumber::reason(std::string_view column) const
+{
+    switch (kind) {
+    case Kind::Value:
+        break;
+    case Kind::Missing:
+        return fmt::format("missing {}", column);
+    case Kind::Bad:
+        return fmt::format("bad number in {}", column);
+    case Kind::NotFinite:
+        return fmt::format("non-finite {}", column);
+    }
+    return {};
+}
+
+CellNumber ReadNumberCell(std::string_view cell, char decimal)
+{
+    CellNumber out;
+    if (IsMissingCell(cell))
+        return out;
+    switch (ParseCellNumber(cell, decimal, out.value)) {
+    case NumberStatus::Ok:
+        out.kind = CellNumber::Kind::Value;
+        break;
+    case NumberStatus::Empty:
+        out.kind = CellNumber::Kind::Missing;
+        break;
+    case NumberStatus::NotANumber:
+        out.kind = CellNumber::Kind::Bad;
+        break;
+    case NumberStatus::NotFinite:
+        out.kind = CellNumber::Kind::NotFinite;
+        break;
     }
     return out;
 }
