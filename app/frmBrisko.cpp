@@ -7,6 +7,7 @@
 #include "FlowSolvers.h"
 #include "FrameExtents.h"
 #include "frmBriskoAbout.h"
+#include "GasMeterDialog.h"
 #include "ListPick.h"
 #include "LiveResizeCover.h"
 #include "NumberText.h"
@@ -93,6 +94,7 @@ frmBrisko::frmBrisko(Dialogs &dialogs, QWidget *parent) : QWidget(parent), dialo
     sheet_ = new SheetCommands(this, *panel_, fields_, dialogs_, {fInput, fIntermediate, fOutput});
     new FlowSolvers(this, *panel_, AGauge_, ComboPlate, dialogs_);
     panel_->addCompareItems();
+    connect(panel_, &GaugePanel::gasAndMeterRequested, this, &frmBrisko::editGasAndMeter);
     // While an edge is dragged the right-hand column only moves: shown from its picture.
     new LiveResizeCover(this, {fInput, fIntermediate, fOutput});
 
@@ -488,6 +490,13 @@ void frmBrisko::saveSettings(SettingsStore &store)
         compare.grossGravity = panel_->calculation().inputs.SpecGravity;
     for (const auto &[key, text] : compareKeys(compare))
         store.writeIn(QString::fromLatin1(kCompareSection), key, text);
+}
+
+void frmBrisko::editGasAndMeter()
+{
+    if (const auto settings = GasMeterDialog::edit(this, dialogs_, panel_->compareSettings(),
+                                                   {panel_->calculation()}))
+        panel_->setCompareSettings(*settings);
 }
 
 void frmBrisko::restoreCompare(const SettingsStore &store)

@@ -88,6 +88,8 @@ private:
     void saveSettings(SettingsStore &store);
     // The comparison with today's method, in the store's section of its own.
     void restoreCompare(const SettingsStore &store);
+    // "Gas and meter...": the dialog, and its settings for the comparison on OK.
+    void editGasAndMeter();
 
     void cmdClose_Click();
     void cmdAbout_Click();

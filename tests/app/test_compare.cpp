@@ -8,8 +8,10 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <cmath>
 
@@ -238,6 +240,31 @@ private slots:
         QCOMPARE(fx.window->panel().compareSettings().standard,
                  methods::OrificeStandard::Iso5167_2003);
         QVERIFY(compareItem(fx)->isChecked());
+    }
+
+    // "Gas and meter..." from either menu opens the dialog on the window's settings; OK hands
+    // its settings to the comparison at once, Cancel changes nothing.
+    void gasAndMeterDialogSetsTheComparison()
+    {
+        fx.start();
+        compareItem(fx)->trigger();
+        const auto metricAnd = [&](QDialogButtonBox::StandardButton button) {
+            fx.dialogs.onModal = [button](QDialog *dialog) {
+                dialog->findChild<QRadioButton *>("optBaseMetric")->setChecked(true);
+                dialog->findChild<QDialogButtonBox *>("buttons")->button(button)->click();
+            };
+        };
+        metricAnd(QDialogButtonBox::Cancel);
+        fx.window->findChild<QAction *>("mnuGasAndMeter")->trigger();
+        QCOMPARE(fx.dialogs.modals.size(), 1);
+        QCOMPARE(fx.window->panel().compareSettings().base, CompareSettings::Base::Contract);
+
+        metricAnd(QDialogButtonBox::Ok);
+        fx.window->findChild<QAction *>("mnuGasAndMeterColumn")->trigger();
+        QCOMPARE(fx.dialogs.modals.size(), 2);
+        QCOMPARE(fx.window->panel().compareSettings().base, CompareSettings::Base::Metric);
+        QVERIFY(fx.window->panel().compareSettings().enabled);
+        QCOMPARE(fx.window->panel().todaysFlow()->reading.base.temperature_K, 288.15);
     }
 
     // The sheet: the factor method's part as it was, then today's method with the walk, whose
