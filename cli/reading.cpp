@@ -138,10 +138,23 @@ struct Fields
 std::optional<WrittenTime> assemble(const Fields &f)
 {
     using namespace std::chrono;
-    const year_month_day date{year(int(f.year)), month(f.month), day(f.day)};
-    if (!date.ok() || f.hour > 23 || f.minute > 59 || f.second > 59)
+    if (f.hour > 23 || f.minute > 59 || f.second > 59)
         return std::nullopt;
-    const std::int64_t days = sys_days(date).time_since_epoch().count();
+    // Readings come seconds or minutes apart: most share the date of the one before.
+    thread_local bool haveLast = false;            // only a valid date is kept
+    thread_local unsigned lastDate[3] = {0, 0, 0}; // year, month, day
+    thread_local std::int64_t lastDays = 0;
+    if (!haveLast || f.year != lastDate[0] || f.month != lastDate[1] || f.day != lastDate[2]) {
+        const year_month_day date{year(int(f.year)), month(f.month), day(f.day)};
+        if (!date.ok())
+            return std::nullopt;
+        lastDays = sys_days(date).time_since_epoch().count();
+        lastDate[0] = f.year;
+        lastDate[1] = f.month;
+        lastDate[2] = f.day;
+        haveLast = true;
+    }
+    const std::int64_t days = lastDays;
     WrittenTime t;
     t.local = ((days * 24 + f.hour) * 60 + f.minute) * 60 * kMicrosPerSecond +
               std::int64_t(f.second) * kMicrosPerSecond + f.micros;
