@@ -42,7 +42,8 @@ int octValue(char c)
 struct Line
 {
     QByteArrayView text;
-    qsizetype equals; // index of the first unquoted '=' in text, or -1
+    qsizetype equals;       // index of the first unquoted '=' in text, or -1
+    QByteArrayView comment; // what follows an unquoted ';' to the end of the line
 };
 
 // The logical lines of the file: a line ends at an unquoted line break or ';' (the rest of it
@@ -81,8 +82,15 @@ QList<Line> logicalLines(QByteArrayView data)
             }
         }
         i = std::min(i, n);
+        QByteArrayView comment;
+        if (i < n && data[i] == ';') {
+            qsizetype end = i + 1;
+            while (end < n && !isLineBreak(data[end]))
+                ++end;
+            comment = data.sliced(i + 1, end - i - 1);
+        }
         if (i > start)
-            lines.append({data.sliced(start, i - start), equals});
+            lines.append({data.sliced(start, i - start), equals, comment});
     }
     return lines;
 }
@@ -185,7 +193,7 @@ IniFile IniFile::parse(QByteArrayView data)
             const QByteArrayView rawKey = line.text.first(line.equals).trimmed();
             file.sections_.last().entries.append(
                 Entry{unescapeKey(rawKey), rawKey.toByteArray(),
-                      line.text.sliced(line.equals + 1).toByteArray()});
+                      line.text.sliced(line.equals + 1).toByteArray(), line.comment.toByteArray()});
         } // a line that is neither is skipped
     }
     return file;
@@ -268,6 +276,21 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     return text;
 }
 
+std::optional<QString> IniFile::plainValue(const QString &section, const QString &key) const
+{
+    std::optional<QString> text;
+    for (const Section &s : sections_) {
+        if (s.name != section)
+            continue;
+        for (const Entry &entry : s.entries)
+            if (entry.key == key)
+                text = decodeValue(entry.comment.isNull() || entry.rawValue.contains('"')
+                                       ? entry.rawValue
+                                       : entry.rawValue + ';' + entry.comment);
+    }
+    return text;
+}
+
 void IniFile::setValue(const QString &section, const QString &key, const QString &text)
 {
     Entry *found = nullptr;
@@ -289,7 +312,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         sections_.append(Section{section, escapeSection(section), {}});
         last = &sections_.last();
     }
-    last->entries.append(Entry{key, escapeKey(key), encodeValue(text)});
+    last->entries.append(Entry{key, escapeKey(key), encodeValue(text), {}});
 }
 
 QString IniFile::decodeValue(QByteArrayView raw)

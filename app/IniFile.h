@@ -23,6 +23,9 @@ public:
 
     // The text stored under section and key (the last one when a key is repeated).
     std::optional<QString> value(const QString &section, const QString &key) const;
+    // The same, read as a writer of plain text meant it: an unquoted value goes on past a ';' to
+    // the end of its line instead of ending there (for values whose own syntax uses ';').
+    std::optional<QString> plainValue(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &text);
     // Every section and key in the file, once each, with the text value() gives for it.
     QMap<std::pair<QString, QString>, QString> values() const;
@@ -36,6 +39,7 @@ private:
     {
         QString key;
         QByteArray rawKey, rawValue;
+        QByteArray comment; // null when no ';' ended the line
     };
     struct Section
     {

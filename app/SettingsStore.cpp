@@ -92,6 +92,11 @@ SettingsStore::SettingsStore(const QString &fileName) : fileName_(fileName)
             stored_ = IniFile::parse(*data);
 }
 
+std::optional<QByteArray> SettingsStore::readTextFile(const QString &fileName, QString *error)
+{
+    return readFile(fileName, error);
+}
+
 QString SettingsStore::userFileName()
 {
     // Where earlier versions kept it (QSettings, INI format, user scope).
@@ -118,7 +123,7 @@ void SettingsStore::WriteSetting(const QString &key, const QString &text)
 
 std::optional<QString> SettingsStore::readIn(const QString &section, const QString &key) const
 {
-    return stored_.value(section, key);
+    return stored_.plainValue(section, key);
 }
 
 void SettingsStore::writeIn(const QString &section, const QString &key, const QString &text)

@@ -122,7 +122,8 @@ public:
     void WriteSetting(const QString &key, const QString &text);
     QString read(Setting setting) const;
     void write(Setting setting, const QString &text);
-    // A key of another section of the same file (the comparison's); nothing when absent.
+    // A key of another section of the same file (the comparison's), as plain text: an unquoted
+    // value runs on past a ';' (the gas's own separator); nothing when absent.
     std::optional<QString> readIn(const QString &section, const QString &key) const;
     void writeIn(const QString &section, const QString &key, const QString &text);
 
@@ -133,6 +134,10 @@ public:
     QString errorString() const { return error_; }
 
     static constexpr int lockTimeoutMs = 2000;
+
+    // The contents of a settings file (or another small text file of the program's), or the
+    // reason they cannot be had: a file that is no regular file or is far too large is not read.
+    static std::optional<QByteArray> readTextFile(const QString &fileName, QString *error);
 
     // Stored numbers are written with a point whatever the locale, and read with a point
     // first, then in the user's locale (stores written by earlier versions).

@@ -13,6 +13,7 @@
 #include "NumberText.h"
 #include "SettingsStore.h"
 #include "SheetCommands.h"
+#include "Station.h"
 #include "Steps.h"
 #include "WindowBounds.h"
 
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -97,6 +99,7 @@ frmBrisko::frmBrisko(Dialogs &dialogs, QWidget *parent) : QWidget(parent), dialo
     connect(panel_, &GaugePanel::gasAndMeterRequested, this, &frmBrisko::editGasAndMeter);
     // While an edge is dragged the right-hand column only moves: shown from its picture.
     new LiveResizeCover(this, {fInput, fIntermediate, fOutput});
+    new StationCommands(*this, *sheet_, dialogs_);
 
     settle_ = new QTimer(this);
     settle_->setInterval(kSettleIntervalMs);
@@ -382,41 +385,89 @@ void frmBrisko::restoreSettings(const SettingsStore &store)
     ComboPlate->setEditText(QStringLiteral("0.0625"));
     ComboMeter->setEditText(QStringLiteral("2.067"));
 
+    restoreInputs([&](Setting setting) { return store.read(setting); });
+}
+
+void frmBrisko::restoreInputs(const std::function<QString(Setting)> &text,
+                              const std::function<void(Setting, const QString &)> &rejected)
+{
+    // One row is one step. A row that fails keeps its target as it was; when the caller is told
+    // of it, the row takes the key's default instead, so what it shows is never a leftover.
+    const auto row = [&](Setting setting, const std::function<void(const QString &)> &assign) {
+        const QString value = text(setting);
+        if (runStep([&] { assign(value); }) || !rejected)
+            return;
+        rejected(setting, value);
+        runStep([&] { assign(QString::fromLatin1(settingKey(setting).defaultText)); });
+    };
+
     // The texts, verbatim; fields run their change handling.
     for (const auto &[combo, setting] : storedCombos())
-        runStep([&] { combo->setEditText(store.read(setting)); });
+        row(setting, [&](const QString &t) { combo->setEditText(t); });
     for (const auto &[field, setting] : storedFields())
-        runStep([&] { field->setText(store.read(setting)); });
+        row(setting, [&](const QString &t) { field->setText(t); });
 
     // Each gauge's caption, scale and needle, the scale before the needle.
-    const auto number = [&](Setting setting) {
-        const auto value = SettingsStore::parseNumber(store.read(setting));
+    const auto number = [](const QString &t) {
+        const auto value = SettingsStore::parseNumber(t);
         require(value.has_value());
         return *value;
     };
     for (const GaugeSettings &gauge : kGaugeSettings) {
         selectSlot(*AGauge_, gauge.slot);
-        runStep([&] { AGauge_->setCaption(store.read(gauge.caption)); });
-        runStep([&] { require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Min, number(gauge.min))); });
-        runStep([&] { require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Max, number(gauge.max))); });
-        runStep([&] { require(AGauge_->setNeedleValue(number(gauge.needle))); });
+        row(gauge.caption, [&](const QString &t) { AGauge_->setCaption(t); });
+        row(gauge.min, [&](const QString &t) {
+            require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Min, number(t)));
+        });
+        row(gauge.max, [&](const QString &t) {
+            require(AGauge_->setScaleEnd(AGauge::ScaleEnd::Max, number(t)));
+        });
+        row(gauge.needle, [&](const QString &t) { require(AGauge_->setNeedleValue(number(t))); });
     }
 
     // The presets; a selected one runs its click handling.
     bool presetRecalculated = false;
     for (const auto &[button, setting] : storedPresets())
-        runStep([&] {
-            const auto on = SettingsStore::parseBoolean(store.read(setting));
+        row(setting, [&](const QString &t) {
+            const auto on = SettingsStore::parseBoolean(t);
             require(on.has_value());
             if (*on && !button->isChecked())
                 presetRecalculated = true;
+            // An exclusive group keeps its checked button on setChecked(false); at the start
+            // none is checked, but a station may be opened over a selected preset.
+            const bool exclusive = presets_->exclusive();
+            if (!*on)
+                presets_->setExclusive(false);
             button->setChecked(*on);
+            presets_->setExclusive(exclusive);
         });
 
     // Without a restored preset nothing has recalculated since the gauges were restored,
     // and the flow needle would show its stored value instead of the flow of the inputs.
     if (!presetRecalculated)
         UpdateFlowNeedle();
+}
+
+void frmBrisko::applyInputs(const std::function<QString(Setting)> &text,
+                            const std::function<void(Setting, const QString &)> &rejected,
+                            const std::function<void()> &alsoApply)
+{
+    // Every change handler would recalculate with half the inputs in place: hold them, and
+    // recalculate once with all of them.
+    {
+        ++recalculationHeld_;
+        const auto release = qScopeGuard([this] { --recalculationHeld_; });
+        restoreInputs(text, rejected);
+        if (alsoApply)
+            alsoApply();
+    }
+    UpdateFlowNeedle();
+}
+
+void frmBrisko::UpdateFlowNeedle()
+{
+    if (recalculationHeld_ == 0)
+        panel_->UpdateFlowNeedle();
 }
 
 int frmBrisko::storedPixels(const QString &text) const
@@ -463,33 +514,41 @@ void frmBrisko::saveSettings(SettingsStore &store)
     for (const auto &[setting, pixels] : bounds)
         store.write(setting, SettingsStore::formatNumber(pixels * tpp, SettingKind::Single));
 
+    saveInputs([&](Setting setting, const QString &text) { store.write(setting, text); });
+    for (const auto &[key, text] : compareKeys(storedCompareSettings()))
+        store.writeIn(QString::fromLatin1(kCompareSection), key, text);
+}
+
+void frmBrisko::saveInputs(const std::function<void(Setting, const QString &)> &write) const
+{
     for (const auto &[combo, setting] : storedCombos())
-        store.write(setting, combo->currentText());
+        write(setting, combo->currentText());
     for (const auto &[field, setting] : storedFields())
-        store.write(setting, field->text());
+        write(setting, field->text());
 
     for (const GaugeSettings &gauge : kGaugeSettings) {
         if (!selectSlot(*AGauge_, gauge.slot))
             continue; // the values read would belong to another gauge
-        store.write(gauge.caption, AGauge_->caption());
+        write(gauge.caption, AGauge_->caption());
         const std::pair<Setting, double> numbers[] = {{gauge.min, AGauge_->scaleMin()},
                                                       {gauge.max, AGauge_->scaleMax()},
                                                       {gauge.needle, AGauge_->needleValue()}};
         for (const auto &[setting, value] : numbers)
-            store.write(setting, SettingsStore::formatNumber(value, SettingKind::Number));
+            write(setting, SettingsStore::formatNumber(value, SettingKind::Number));
     }
 
     for (const auto &[button, setting] : storedPresets())
-        store.write(setting,
-                    button->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+        write(setting, button->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
 
+CompareSettings frmBrisko::storedCompareSettings() const
+{
     CompareSettings compare = panel_->compareSettings();
     // For other tools: the G a GROSS gas was last used with (the window's G rules here).
     if (compare.gasKind != CompareSettings::GasKind::Composition &&
         panel_->calculation().when.isValid())
         compare.grossGravity = panel_->calculation().inputs.SpecGravity;
-    for (const auto &[key, text] : compareKeys(compare))
-        store.writeIn(QString::fromLatin1(kCompareSection), key, text);
+    return compare;
 }
 
 void frmBrisko::editGasAndMeter()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 class AGauge;
@@ -46,9 +47,23 @@ public:
     void RedoForm();
 
     double Recalculate() { return panel_->Recalculate(); }
-    void UpdateFlowNeedle() { panel_->UpdateFlowNeedle(); }
+    // Recalculates and moves the flow needle, unless applyInputs() holds recalculation.
+    void UpdateFlowNeedle();
     GaugePanel &panel() { return *panel_; }
     SheetCommands &sheetCommands() { return *sheet_; }
+
+    // The inputs as the settings keep them, every key but the window's bounds, each through
+    // write in the key table's order.
+    void saveInputs(const std::function<void(Setting, const QString &)> &write) const;
+    // The comparison with today's method as the store and the stations keep it.
+    CompareSettings storedCompareSettings() const;
+    // Puts inputs back as the load step restores them (texts, gauges, presets: the same path),
+    // with the text of each key from text, then runs alsoApply, and recalculates once when all
+    // are in place. rejected is told of every value a row could not take; that row then takes
+    // the key's default.
+    void applyInputs(const std::function<QString(Setting)> &text,
+                     const std::function<void(Setting, const QString &)> &rejected,
+                     const std::function<void()> &alsoApply = {});
 
     // Screen twips per pixel, for the stored window bounds and the designed positions.
     double twipsPerPixel() const;
@@ -85,6 +100,9 @@ private:
     int storedPixels(const QString &text) const;
     void restoreBounds(const SettingsStore &store);
     void restoreSettings(const SettingsStore &store);
+    // The load step's restore of everything but the bounds; see applyInputs().
+    void restoreInputs(const std::function<QString(Setting)> &text,
+                       const std::function<void(Setting, const QString &)> &rejected = {});
     void saveSettings(SettingsStore &store);
     // The comparison with today's method, in the store's section of its own.
     void restoreCompare(const SettingsStore &store);
@@ -120,6 +138,7 @@ private:
     SheetCommands *sheet_;
     QPointer<frmBriskoAbout> about_;
     bool sizeLimitHooked_ = false;
+    int recalculationHeld_ = 0;
     // The restored outer rectangle, placed on a screen, until the window's frame is known.
     QRect restoredOuter_;
     QMargins expectedFrame_;

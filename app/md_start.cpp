@@ -22,6 +22,8 @@ void useDesignTypeface()
 int md_start(int argc, char *argv[], const std::function<void(QApplication &, QWidget &)> &onShown)
 {
     QApplication app(argc, argv);
+    // The user's data folder (stations) is named after the program, not its file.
+    QCoreApplication::setApplicationName(QStringLiteral("Brisko"));
     useDesignTypeface();
     QtDialogs dialogs;
     frmBrisko window(dialogs);

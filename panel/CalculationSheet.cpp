@@ -255,10 +255,16 @@ QString CalculationSheet::longName(const QWidget *box)
 }
 
 CalculationSheet::CalculationSheet(const Calculation &c, const PanelFields &fields,
-                                   const TodaysFlow *today)
+                                   const TodaysFlow *today, const Station &station)
     : title_(QStringLiteral("Orifice flow calculation"))
 {
-    header_ = {
+    if (!station.name.isEmpty()) {
+        header_.append({QStringLiteral("Station"), station.name, {}, {}});
+        if (!station.meterId.isEmpty())
+            header_.append({QStringLiteral("Meter ID"), station.meterId, {}, {}});
+        header_.append({QStringLiteral("Calculated by"), station.user, {}, {}});
+    }
+    header_ += QList<Row>{
         {QStringLiteral("Date and time"), when(c.when), {}, {}},
         {QStringLiteral("Program"), programName(), {}, {}},
         {QStringLiteral("Method"), QStringLiteral("orifice factor method"), {}, {}},

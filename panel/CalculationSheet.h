@@ -42,12 +42,19 @@ public:
         Row engine;
     };
 
+    // The station the inputs belong to, when one was saved or opened, and who calculated.
+    struct Station
+    {
+        QString name, meterId, user;
+    };
+
     // The sheet of c. The inputs and factors carry the window's own long names: the tooltips
     // of the tag labels of fields' boxes.
     // Numbers follow the user's locale, as in the window. With today's flow (the comparison
-    // on), its sections follow the factor method's.
+    // on), its sections follow the factor method's. Without a station's name the header names
+    // no station and no user.
     CalculationSheet(const Calculation &c, const PanelFields &fields,
-                     const TodaysFlow *today = nullptr);
+                     const TodaysFlow *today = nullptr, const Station &station = {});
 
     static QString programName();
 

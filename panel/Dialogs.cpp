@@ -1,15 +1,20 @@
 #include "Dialogs.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -93,4 +98,62 @@ bool QtDialogs::printDialog(QWidget *owner, QPrinter *printer)
 void QtDialogs::showModal(QDialog *dialog)
 {
     dialog->exec();
+}
+
+bool QtDialogs::question(QWidget *owner, const QString &text, const QString &title)
+{
+    return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QStringList> QtDialogs::inputForm(QWidget *owner, const QString &title,
+                                                const QStringList &labels,
+                                                const QStringList &defaults)
+{
+    QDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    auto *form = new QFormLayout(&dialog);
+    QList<QLineEdit *> edits;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        auto *edit = new QLineEdit(defaults.value(i), &dialog);
+        // Wide enough for a title of a few words and a name of a few more.
+        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
+        form->addRow(labels[i], edit);
+        edits.append(edit);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QStringList texts;
+    for (const QLineEdit *edit : edits)
+        texts << edit->text();
+    return texts;
+}
+
+int QtDialogs::pickItem(QWidget *owner, const QString &title, const QString &prompt,
+                        const QStringList &items)
+{
+    QDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(prompt, &dialog);
+    auto *list = new QListWidget(&dialog);
+    label->setBuddy(list);
+    list->addItems(items);
+    list->setCurrentRow(0);
+    list->setMinimumWidth(list->fontMetrics().averageCharWidth() * 50);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return list->currentRow();
 }

@@ -2,6 +2,9 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QDialog;
 class QMenu;
@@ -40,6 +43,19 @@ public:
 
     // Shows a dialog modal to its owner and returns when it has closed.
     virtual void showModal(QDialog *dialog) = 0;
+
+    // A modal question with Yes and No, No the default; true for Yes.
+    virtual bool question(QWidget *owner, const QString &text, const QString &title) = 0;
+
+    // A modal form of text fields, one for each label, filled with defaults; the edited texts
+    // on OK, nothing on Cancel.
+    virtual std::optional<QStringList> inputForm(QWidget *owner, const QString &title,
+                                                 const QStringList &labels,
+                                                 const QStringList &defaults) = 0;
+
+    // A modal list to pick one item from; its index, or -1 on Cancel.
+    virtual int pickItem(QWidget *owner, const QString &title, const QString &prompt,
+                         const QStringList &items) = 0;
 };
 
 // The real thing, with Qt's standard dialogs.
@@ -55,4 +71,10 @@ public:
                          const QString &filter) override;
     bool printDialog(QWidget *owner, QPrinter *printer) override;
     void showModal(QDialog *dialog) override;
+    bool question(QWidget *owner, const QString &text, const QString &title) override;
+    std::optional<QStringList> inputForm(QWidget *owner, const QString &title,
+                                         const QStringList &labels,
+                                         const QStringList &defaults) override;
+    int pickItem(QWidget *owner, const QString &title, const QString &prompt,
+                 const QStringList &items) override;
 };

@@ -3,6 +3,7 @@
 #include "AtomicWrite.h"
 #include "CalculationSheet.h"
 #include "Dialogs.h"
+#include "UserName.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -61,10 +62,29 @@ SheetCommands::SheetCommands(QWidget *window, GaugePanel &panel, const PanelFiel
     item("mnuSaveCalculationPdf", kPdfTitle + kEllipsis,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &SheetCommands::saveCalculationSheetAsPdf);
 
-    QStringList tip{QStringLiteral("Right-click here for the calculation sheet:")};
-    for (const QAction *a : menu_->actions())
-        tip << QStringLiteral("%1 (%2)").arg(a->text().remove(kEllipsis),
-                                             a->shortcut().toString(QKeySequence::NativeText));
+    // The window's stations: named sets of every input, kept by the window.
+    menu_->addSeparator();
+    const auto stationItem = [&](const char *name, const QString &caption, auto signal) {
+        auto *action = new QAction(caption + kEllipsis, menu_);
+        action->setObjectName(QString::fromLatin1(name));
+        menu_->addAction(action);
+        connect(action, &QAction::triggered, this, signal);
+    };
+    stationItem("mnuSaveStation", QStringLiteral("Save station"),
+                &SheetCommands::saveStationRequested);
+    stationItem("mnuOpenStation", QStringLiteral("Open station"),
+                &SheetCommands::openStationRequested);
+
+    QStringList tip{QStringLiteral("Right-click here for the calculation sheet and stations:")};
+    for (const QAction *a : menu_->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString text = a->text().remove(kEllipsis);
+        tip << (a->shortcut().isEmpty()
+                    ? text
+                    : QStringLiteral("%1 (%2)").arg(
+                          text, a->shortcut().toString(QKeySequence::NativeText)));
+    }
     for (QWidget *frame : column_) {
         frame->setToolTip(tip.join(QLatin1Char('\n')));
         frame->installEventFilter(this);
@@ -83,7 +103,12 @@ SheetCommands::SheetCommands(QWidget *window, GaugePanel &panel, const PanelFiel
 CalculationSheet SheetCommands::sheet() const
 {
     return CalculationSheet(panel_.calculation(), fields_,
-                            panel_.todaysFlow() ? &*panel_.todaysFlow() : nullptr);
+                            panel_.todaysFlow() ? &*panel_.todaysFlow() : nullptr, station_);
+}
+
+void SheetCommands::setStation(const QString &name, const QString &meterId)
+{
+    station_ = {name, meterId, name.isEmpty() ? QString() : userName()};
 }
 
 bool SheetCommands::eventFilter(QObject *watched, QEvent *event)

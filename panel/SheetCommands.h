@@ -1,12 +1,12 @@
 #pragma once
 
+#include "CalculationSheet.h"
 #include "GaugePanel.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-class CalculationSheet;
 class Dialogs;
 class QAction;
 class QMenu;
@@ -41,6 +41,16 @@ public:
 
     QMenu *menu() const { return menu_; }
 
+    // The station the window's inputs belong to, for the sheet's header; empty names none.
+    void setStation(const QString &name, const QString &meterId);
+    QString stationName() const { return station_.name; }
+    QString stationMeterId() const { return station_.meterId; }
+
+signals:
+    // The menu's "Save station..." and "Open station...": the window keeps the stations.
+    void saveStationRequested();
+    void openStationRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -52,4 +62,5 @@ private:
     QList<QWidget *> column_;
     QMenu *menu_;
     QString pdfFolder_; // where the last PDF went, offered for the next one
+    CalculationSheet::Station station_;
 };

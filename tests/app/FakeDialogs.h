@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Answers the program's modal interactions from a script and records what was asked.
 class FakeDialogs : public Dialogs
@@ -38,6 +39,13 @@ public:
     QStringList saveSuggested;
     // Answers the print dialog: true prints, after setting the printer up (e.g. to a file).
     std::function<bool(QPrinter *)> onPrint;
+    QStringList questions;         // the questions asked
+    QList<bool> questionAnswers;   // returned in turn (none left: No)
+    QList<QStringList> formLabels; // the labels of each form shown
+    QList<QStringList> formDefaults;
+    QList<std::optional<QStringList>> formAnswers; // returned in turn (none left: Cancel)
+    QList<QStringList> pickLists;                  // the items of each pick list shown
+    QList<int> pickAnswers;                        // returned in turn (none left: Cancel)
     QList<QPointer<QDialog>> modals;
     std::function<void(QDialog *)> onModal; // default: close the dialog at once
 
@@ -87,5 +95,22 @@ public:
             onModal(dialog);
         else
             dialog->close();
+    }
+    bool question(QWidget *, const QString &text, const QString &) override
+    {
+        questions.append(text);
+        return !questionAnswers.isEmpty() && questionAnswers.takeFirst();
+    }
+    std::optional<QStringList> inputForm(QWidget *, const QString &, const QStringList &labels,
+                                         const QStringList &defaults) override
+    {
+        formLabels.append(labels);
+        formDefaults.append(defaults);
+        return formAnswers.isEmpty() ? std::nullopt : formAnswers.takeFirst();
+    }
+    int pickItem(QWidget *, const QString &, const QString &, const QStringList &items) override
+    {
+        pickLists.append(items);
+        return pickAnswers.isEmpty() ? -1 : pickAnswers.takeFirst();
     }
 };

@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -240,6 +243,27 @@ private slots:
         QCOMPARE(fx.window->panel().compareSettings().standard,
                  methods::OrificeStandard::Iso5167_2003);
         QVERIFY(compareItem(fx)->isChecked());
+    }
+
+    // Another tool may write the gas as the plain text the section documents, without the
+    // quotes an INI writer would add: the ';' between components is no comment there.
+    void unquotedGasFromAnotherTool()
+    {
+        {
+            QFile file(WindowFixture::storeFile());
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Compare]\nEnabled=1\nGas=methane=0.965222;nitrogen=0.002595;"
+                       "carbon_dioxide=0.005956;ethane=0.018186;propane=0.004596;"
+                       "isobutane=0.000977;n_butane=0.001007;isopentane=0.000473;"
+                       "n_pentane=0.000324;n_hexane=0.000664\n");
+        }
+        fx.start();
+        QVERIFY(fx.dialogs.messages.isEmpty());
+        const CompareSettings &s = fx.window->panel().compareSettings();
+        QCOMPARE(s.gasKind, CompareSettings::GasKind::Composition);
+        QCOMPARE(s.composition[size_t(methods::Component::NHexane)], 0.000664);
+        QVERIFY(fx.window->panel().todaysFlow() && !fx.window->panel().todaysFlow()->hasError());
     }
 
     // "Gas and meter..." from either menu opens the dialog on the window's settings; OK hands

@@ -155,6 +155,32 @@ private slots:
         QCOMPARE(IniFile::parse(file.toBytes()).values(),
                  (Values{{{"s", "k"}, "5"}, {{"t", "k"}, "2"}, {{"s", "j"}, "4"}}));
     }
+
+    // A plain-text writer's value whose own syntax uses ';' is read whole by plainValue, while
+    // value() keeps QSettings' rule that ';' starts a comment.
+    void plainValueRunsPastSemicolons_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("unquoted list") << QByteArray("k=a=1;b=2;c=3") << "a=1"
+                                       << "a=1;b=2;c=3";
+        QTest::newRow("quoted, then a comment") << QByteArray("k=\"a=1;b=2\" ; note") << "a=1;b=2"
+                                                << "a=1;b=2";
+        QTest::newRow("no semicolon") << QByteArray("k=a=1") << "a=1"
+                                      << "a=1";
+        QTest::newRow("only at the end") << QByteArray("k=a=1;\r\nj=2") << "a=1"
+                                         << "a=1;";
+    }
+    void plainValueRunsPastSemicolons()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, value);
+        QFETCH(QString, plain);
+        const IniFile file = IniFile::parse("[s]\n" + line + "\n");
+        QCOMPARE(file.value("s", "k"), std::optional<QString>(value));
+        QCOMPARE(file.plainValue("s", "k"), std::optional<QString>(plain));
+    }
 };
 
 QTEST_GUILESS_MAIN(IniFileTest)

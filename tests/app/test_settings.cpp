@@ -1,6 +1,7 @@
 // The settings store: plain-text values in the file earlier versions wrote, saving that never
 // hangs and never fails in silence, and stored window bounds that always bring the window
 // back wholly on a screen.
+#include "Unprivileged.h"
 #include "WindowBounds.h"
 #include "WindowFixture.h"
 
@@ -50,42 +51,6 @@ void writeFile(const QString &fileName, const QByteArray &data)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(data);
 }
-
-// Root may write anywhere, so the read-only cases drop to an unprivileged user (whose the
-// store then is) and come back afterwards.
-class Unprivileged
-{
-public:
-    explicit Unprivileged(const QString &tree)
-    {
-        if (geteuid() != 0)
-            return;
-        const uid_t nobody = 65534;
-        QDirIterator it(tree, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        bool owned = ::chown(QFile::encodeName(tree).constData(), nobody, nobody) == 0;
-        while (it.hasNext())
-            owned = ::chown(QFile::encodeName(it.next()).constData(), nobody, nobody) == 0 && owned;
-        dropped_ = owned && setresgid(nobody, nobody, 0) == 0;
-        if (dropped_ && setresuid(nobody, nobody, 0) != 0) {
-            setresgid(0, 0, 0);
-            dropped_ = false;
-        }
-        failed_ = !dropped_;
-    }
-    ~Unprivileged()
-    {
-        if (dropped_) {
-            setresuid(0, 0, 0);
-            setresgid(0, 0, 0);
-        }
-    }
-    bool failed() const { return failed_; }
-
-private:
-    bool dropped_ = false;
-    bool failed_ = false;
-};
 
 // Set in the copy of this test that runs itself in a private mount namespace.
 constexpr char kPrivateMounts[] = "BRISKO_TEST_IN_PRIVATE_MOUNTS";

@@ -449,8 +449,14 @@ private slots:
     void commandsSitOnTheColumnsMenuAndItsFrames()
     {
         fx.start();
-        const QStringList items{"mnuCopyCalculation", "mnuPrintCalculation",
-                                "mnuSaveCalculationPdf", "", "mnuGasAndMeterColumn"};
+        const QStringList items{"mnuCopyCalculation",
+                                "mnuPrintCalculation",
+                                "mnuSaveCalculationPdf",
+                                "",
+                                "mnuSaveStation",
+                                "mnuOpenStation",
+                                "",
+                                "mnuGasAndMeterColumn"};
         auto *menu = fx.window->findChild<QMenu *>("mnuCalculation");
         QVERIFY(menu);
         QStringList texts, keys;
@@ -460,8 +466,9 @@ private slots:
         }
         QCOMPARE(texts,
                  (QStringList{"Copy calculation", "Print calculation sheet\u2026",
-                              "Save calculation sheet as PDF\u2026", "", "Gas and meter\u2026"}));
-        QCOMPARE(keys, (QStringList{"Ctrl+Shift+C", "Ctrl+P", "Ctrl+Shift+S", "", ""}));
+                              "Save calculation sheet as PDF\u2026", "", "Save station\u2026",
+                              "Open station\u2026", "", "Gas and meter\u2026"}));
+        QCOMPARE(keys, (QStringList{"Ctrl+Shift+C", "Ctrl+P", "Ctrl+Shift+S", "", "", "", "", ""}));
 
         // A right click on any frame of the column or on what shows in it, or the menu key
         // on an option button.
