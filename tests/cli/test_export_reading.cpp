@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -269,6 +270,10 @@ TEST(ExportTimes, Iso8601Forms)
           "2024-03-10x14:30", "2024-03-10 14:30:60", "2024-03-10 14:30Q", "2024-03-10 14:30+5",
           "2024-3-10 14:30", "2024-03-10 14:30:05."})
         EXPECT_FALSE(iso.parse(bad)) << bad;
+    // A thread that has read no date yet still checks its first one.
+    bool parsed = true;
+    std::thread([&] { parsed = iso.parse("0000-00-00 00:00").has_value(); }).join();
+    EXPECT_FALSE(parsed);
 }
 
 TEST(ExportTimes, StrftimeFormats)
