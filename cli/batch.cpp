@@ -67,15 +67,6 @@ constexpr std::array<Column, 7> kColumns{{
 constexpr std::array<const char *, 4> kAddedColumns{"flow_mcfd", "volume_mcf", "status",
                                                     "energy_mmbtu"};
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
 // A row of the block: where its record is, its place on the time line, and what the flow
@@ -88,6 +79,14 @@ struct Row : FlowRow
     std::int64_t time = 0;
     std::uint32_t missing = 0;                              // bit c: column c holds no value
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
+};
+
+// A block of rows read, on its way to be computed: the rows and their raw records.
+struct RowBlock
+{
+    std::vector<Row> rows;
+    std::size_t used = 0;
+    std::string arena;
 };
 
 void addReason(std::string &reasons, std::string_view reason)
@@ -125,11 +124,12 @@ public:
     std::size_t rejected() const { return rejected_; }
     // What the user should know about a run that completed; said only once the output is in
     // place, so that a failure is the one line said.
-    const std::string &notes() const { return notes_; }
+    std::string notes() const { return readNotes_ + notes_; }
 
 private:
-    void runBlock();
-    void emit(Row &row);
+    // The computing thread's work: a block's flows, then each row onto the time line and out.
+    void runBlock(RowBlock &block);
+    void emit(Row &row, std::string_view arena);
     void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
@@ -170,23 +170,15 @@ private:
     std::array<MethodUnitScale, 3> methodUnits_{};
     std::array<std::optional<double>, kColumns.size()> fallback_{};
 
-    std::vector<Row> block_;
-    std::size_t blockUsed_ = 0;
-    std::string arena_; // the raw records of the block
+    RowBlock block_; // being read
     FactorFlows factorFlows_;
 
-    bool haveLastTime_ = false;
-    std::int64_t lastTime_ = 0;
+    TimeOrder order_;
 
     // The last row on the time line, waiting for the next one to know its interval.
     bool pending_ = false;
-    std::int64_t pendingTime_ = 0;
-    double pendingFlow_ = 0, pendingEnergy_ = 0;
-    bool pendingOk_ = false;
-    bool pendingNoFlow_ = false;
-    double pendingValues_[3] = {}; // pressure, differential, temperature as read
-    std::size_t pendingLine_ = 0;  // in lines_
-    std::string pendingStatus_;
+    PendingReading waiting_;
+    std::size_t pendingLine_ = 0; // in lines_
     // Lines behind the pending row, once too many to keep as rows: formatted, and spilled to
     // a temporary file if need be.
     HeldLines held_;
@@ -194,7 +186,10 @@ private:
     TimeLine timeLine_;
 
     std::size_t rows_ = 0, rejected_ = 0;
-    std::string notes_;
+    std::string readNotes_, notes_; // from reading, and from the time line
+    // Reading here, computing on a thread of its own: blocks in flight between them. Last, so
+    // that it stops before the rest goes.
+    std::unique_ptr<Handover<RowBlock>> compute_;
 };
 
 void Batch::header(const CsvReader &reader, const std::string &inputName)
@@ -207,31 +202,17 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
     std::array<const char *, kColumns.size()> names{};
     for (std::size_t c = 0; c < kColumns.size(); ++c)
         names[c] = kColumns[c].name;
+    const std::span<const char *const> added(kAddedColumns.data(), added_);
     try {
-        const std::vector<std::ptrdiff_t> found = FindColumns(fields, names, options_.columns);
+        const std::vector<std::ptrdiff_t> found =
+            MapHeader(fields, reader.raw(), delimiter_, names,
+                      std::size_t(std::count_if(kColumns.begin(), kColumns.end(),
+                                                [](const Column &c) { return c.required; })),
+                      options_.columns, added);
         std::copy(found.begin(), found.end(), index_.begin());
     } catch (const UsageError &e) {
         throw UsageError(where() + e.what());
     }
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string name = lower(Trim(fields[i]));
-        for (std::size_t a = 0; a < added_; ++a)
-            if (const char *added = kAddedColumns[a]; name == added)
-                throw UsageError(
-                    fmt::format("{}the input already has a column '{}' (column {}); rename it",
-                                where(), added, i + 1));
-    }
-    for (std::size_t c = 0; c < kColumns.size(); ++c)
-        if (kColumns[c].required && index_[c] < 0) {
-            std::string hint = fmt::format("; name it with --column {}=HEADER", kColumns[c].name);
-            const char seen = DetectCsvDelimiter(reader.raw());
-            if (fields.size() == 1 && seen != delimiter_)
-                hint = fmt::format(" (its columns are separated by {}: give --delimiter {})",
-                                   seen == '\t' ? "tabs" : fmt::format("'{}'", seen),
-                                   seen == '\t' ? "tab" : fmt::format("'{}'", seen));
-            throw UsageError(fmt::format("{}no column '{}' in the header: the file has {}{}",
-                                         where(), kColumns[c].name, DescribeHeader(fields), hint));
-        }
     const std::optional<double> *fallbacks[] = {
         nullptr, nullptr, nullptr, nullptr, &options_.meter, &options_.bore, &options_.gravity};
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
@@ -283,7 +264,10 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
         out += kAddedColumns[a];
     }
     out += '\n';
-    block_.resize(kBlockRows);
+    compute_ = std::make_unique<Handover<RowBlock>>(kBlocksInFlight,
+                                                    [this](RowBlock &block) { runBlock(block); });
+    block_ = compute_->take();
+    block_.rows.resize(kBlockRows);
 }
 
 void Batch::noteTime(const CsvReader &reader, std::string_view problem)
@@ -291,8 +275,8 @@ void Batch::noteTime(const CsvReader &reader, std::string_view problem)
     if (badTimeNoted_)
         return;
     badTimeNoted_ = true;
-    notes_ += fmt::format("tarnwell: {}:{}: column {} ('{}'): {}\n", inputName_, reader.line(),
-                          index_[Time] + 1, headerCells_[Time], problem);
+    readNotes_ += fmt::format("tarnwell: {}:{}: column {} ('{}'): {}\n", inputName_, reader.line(),
+                              index_[Time] + 1, headerCells_[Time], problem);
 }
 
 void Batch::add(const CsvReader &reader)
@@ -301,10 +285,10 @@ void Batch::add(const CsvReader &reader)
     if (fields.size() > fieldCount_)
         throw CsvError(reader.line(),
                        fmt::format("{} fields, but the header has {}", fields.size(), fieldCount_));
-    Row &row = block_[blockUsed_++];
-    row.rawOffset = arena_.size();
+    Row &row = block_.rows[block_.used++];
+    row.rawOffset = block_.arena.size();
     row.rawSize = reader.raw().size();
-    arena_ += reader.raw();
+    block_.arena += reader.raw();
     row.pad = fieldCount_ - fields.size();
     row.reasons.clear();
     row.warnings.clear();
@@ -332,12 +316,11 @@ void Batch::add(const CsvReader &reader)
     } else if (const std::optional<std::int64_t> t = clock_.instant(*written, why); !t) {
         addReason(row.reasons, why);
         noteTime(reader, why);
-    } else if (haveLastTime_ && *t <= lastTime_) {
-        addReason(row.reasons, "time not after " + clock_.formatInstant(lastTime_));
+    } else if (!order_.join(*t)) {
+        addReason(row.reasons, "time not after " + clock_.formatInstant(order_.last()));
     } else {
         row.onTimeLine = true;
-        row.time = lastTime_ = *t;
-        haveLastTime_ = true;
+        row.time = *t;
     }
 
     row.in = options_.base;
@@ -348,52 +331,44 @@ void Batch::add(const CsvReader &reader)
             target = *fallback_[c];
             continue;
         }
-        if (IsMissingCell(cell)) {
-            addReason(row.reasons, std::string("missing ") + kColumns[c].name);
-            row.missing |= missingBit_[c];
+        const CellNumber number = ReadNumberCell(cell, decimal_);
+        if (number.kind != CellNumber::Kind::Value) {
+            addReason(row.reasons, number.reason(kColumns[c].name));
+            if (number.kind == CellNumber::Kind::Missing)
+                row.missing |= missingBit_[c];
             continue;
         }
-        double v = 0;
-        switch (ParseCellNumber(cell, decimal_, v)) {
-        case NumberStatus::Ok:
-            target = toEngine_[c](v);
-            if (options_.method && c <= Temperature) {
-                const MethodUnitScale &unit = methodUnits_[c - Pressure];
-                target = v * unit.scale + unit.offset;
-            }
-            if (c == Pressure)
-                row.pressure = v;
-            else if (c == Differential)
-                row.differential = v;
-            else if (c == Temperature)
-                row.temperature = v;
-            break;
-        case NumberStatus::Empty:
-            addReason(row.reasons, std::string("missing ") + kColumns[c].name);
-            break;
-        case NumberStatus::NotANumber:
-            addReason(row.reasons, std::string("bad number in ") + kColumns[c].name);
-            break;
-        case NumberStatus::NotFinite:
-            addReason(row.reasons, std::string("non-finite ") + kColumns[c].name);
-            break;
+        const double v = number.value;
+        target = toEngine_[c](v);
+        if (options_.method && c <= Temperature) {
+            const MethodUnitScale &unit = methodUnits_[c - Pressure];
+            target = v * unit.scale + unit.offset;
         }
+        if (c == Pressure)
+            row.pressure = v;
+        else if (c == Differential)
+            row.differential = v;
+        else if (c == Temperature)
+            row.temperature = v;
     }
-    if (blockUsed_ == block_.size())
-        runBlock();
+    if (block_.used == block_.rows.size()) {
+        compute_->push(std::move(block_));
+        block_ = compute_->take();
+        block_.rows.resize(kBlockRows);
+    }
 }
 
-void Batch::runBlock()
+void Batch::runBlock(RowBlock &block)
 {
-    const FlowRows rows(std::span<Row>(block_.data(), blockUsed_));
+    const FlowRows rows(std::span<Row>(block.rows.data(), block.used));
     if (options_.method)
         RunMethodFlows(rows, *options_.method);
     else
         factorFlows_.run(rows);
-    for (std::size_t i = 0; i < blockUsed_; ++i)
-        emit(block_[i]);
-    blockUsed_ = 0;
-    arena_.clear();
+    for (std::size_t i = 0; i < block.used; ++i)
+        emit(block.rows[i], block.arena);
+    block.used = 0;
+    block.arena.clear();
     handOver();
 }
 
@@ -421,19 +396,19 @@ void Batch::countRow(const Row &row, bool rejected)
 void Batch::writePending(std::int64_t duration)
 {
     RowNumbers numbers;
-    if (pendingOk_) {
+    if (waiting_.ok) {
         const double days = double(duration) / kMicrosPerDay;
         numbers.hasFlow = numbers.hasVolume = true;
-        numbers.flow = pendingFlow_;
-        numbers.volume = pendingFlow_ * days;
-        numbers.hasEnergy = std::isfinite(pendingEnergy_);
-        numbers.energy = pendingEnergy_ * days;
+        numbers.flow = waiting_.flow;
+        numbers.volume = waiting_.flow * days;
+        numbers.hasEnergy = std::isfinite(waiting_.energy);
+        numbers.energy = waiting_.energy * days;
     }
-    Interval interval{pendingTime_, pendingTime_ + duration, Interval::Kind::Unknown, 0, 0, 0, 0};
-    if (pendingOk_)
-        interval = {pendingTime_,      pendingTime_ + duration, Interval::Kind::Flow,
-                    pendingFlow_,      pendingValues_[0],       pendingValues_[1],
-                    pendingValues_[2], pendingEnergy_};
+    Interval interval{waiting_.time, waiting_.time + duration, Interval::Kind::Unknown, 0, 0, 0, 0};
+    if (waiting_.ok)
+        interval = {waiting_.time,      waiting_.time + duration, Interval::Kind::Flow,
+                    waiting_.flow,      waiting_.values[0],       waiting_.values[1],
+                    waiting_.values[2], waiting_.energy};
     record(interval);
     pendingDone(numbers);
 }
@@ -442,7 +417,7 @@ void Batch::pendingDone(const RowNumbers &numbers)
 {
     RowLines::Row &line = lines_.rows[pendingLine_];
     line.numbers = numbers;
-    lines_.setStatus(line, pendingStatus_);
+    lines_.setStatus(line, waiting_.status);
     pending_ = false;
     if (!holding_)
         return;
@@ -501,11 +476,8 @@ void Batch::resolvePending(const TimeLine::Interval &interval)
         return;
     case TimeLine::Interval::Kind::Gap:
         // A gap in the data: no volume for it, and its time is counted as such.
-        if (pendingOk_)
-            pendingStatus_.replace(0, pendingNoFlow_ ? 7 : 2, "gap");
-        else
-            addReason(pendingStatus_, "gap");
-        record({pendingTime_, next, Interval::Kind::Gap, 0, 0, 0, 0});
+        waiting_.markGap();
+        record({waiting_.time, next, Interval::Kind::Gap, 0, 0, 0, 0});
         break;
     case TimeLine::Interval::Kind::TooLong:
     case TimeLine::Interval::Kind::Unknown: {
@@ -515,15 +487,11 @@ void Batch::resolvePending(const TimeLine::Interval &interval)
         const std::string reason =
             fmt::format("interval over {} (next time {})", options_.records() ? "31 days" : "a day",
                         clock_.formatInstant(next));
-        if (pendingOk_) {
-            pendingOk_ = false;
-            pendingStatus_ = reason;
+        if (waiting_.reject(reason)) {
             ++rejected_;
             totals_->rejectLast();
             if (hourly_)
                 hourly_->rejectLast();
-        } else {
-            addReason(pendingStatus_, reason);
         }
         break;
     }
@@ -535,12 +503,12 @@ void Batch::resolvePending(const TimeLine::Interval &interval)
 void Batch::writePendingWithoutVolume()
 {
     RowNumbers numbers;
-    numbers.hasFlow = pendingOk_;
-    numbers.flow = pendingFlow_;
+    numbers.hasFlow = waiting_.ok;
+    numbers.flow = waiting_.flow;
     pendingDone(numbers);
 }
 
-void Batch::emit(Row &row)
+void Batch::emit(Row &row, std::string_view arena)
 {
     const bool ok = row.reasons.empty();
     ++rows_;
@@ -559,22 +527,22 @@ void Batch::emit(Row &row)
             resolvePending(*before);
         countRow(row, !ok);
         pending_ = true;
-        pendingTime_ = row.time;
-        pendingFlow_ = row.flow;
-        pendingEnergy_ = row.energy;
-        pendingOk_ = ok;
-        pendingNoFlow_ = row.noFlow;
-        pendingValues_[0] = row.pressure;
-        pendingValues_[1] = row.differential;
-        pendingValues_[2] = row.temperature;
-        pendingStatus_.clear();
-        appendStatus(pendingStatus_);
+        waiting_.time = row.time;
+        waiting_.flow = row.flow;
+        waiting_.energy = row.energy;
+        waiting_.ok = ok;
+        waiting_.noFlow = row.noFlow;
+        waiting_.values[0] = row.pressure;
+        waiting_.values[1] = row.differential;
+        waiting_.values[2] = row.temperature;
+        waiting_.status.clear();
+        appendStatus(waiting_.status);
         pendingLine_ = lines_.rows.size();
-        lines_.add(std::string_view(arena_).substr(row.rawOffset, row.rawSize), row.pad);
+        lines_.add(arena.substr(row.rawOffset, row.rawSize), row.pad);
         return;
     }
     countRow(row, !ok);
-    const std::string_view raw = std::string_view(arena_).substr(row.rawOffset, row.rawSize);
+    const std::string_view raw = arena.substr(row.rawOffset, row.rawSize);
     RowNumbers numbers;
     numbers.hasFlow = ok;
     numbers.flow = row.flow;
@@ -592,7 +560,8 @@ void Batch::emit(Row &row)
 
 void Batch::finish()
 {
-    runBlock();
+    compute_->push(std::move(block_));
+    compute_->finish();
     // The last row holds as long as the one before it; alone, or after a gap, its interval is
     // unknown.
     if (const std::optional<TimeLine::Interval> last = timeLine_.finish()) {
@@ -600,7 +569,7 @@ void Batch::finish()
             writePending(last->duration);
         } else {
             writePendingWithoutVolume();
-            if (pendingOk_)
+            if (waiting_.ok)
                 notes_ += timeLine_.readings() == 1
                               ? "tarnwell: only one row has a time on the time line, so no "
                                 "interval and no volume can be measured\n"
@@ -611,7 +580,7 @@ void Batch::finish()
                                 "the one before it, so its volume is unknown\n";
         }
     }
-    if (!haveLastTime_ && rows_ > 0)
+    if (!order_.any() && rows_ > 0)
         notes_ += "tarnwell: no row has a good time, so there are no volumes\n";
     if (timeLine_.gaps() > 0)
         notes_ += fmt::format("tarnwell: {} interval{} longer than the longest hold ({} s) got "

@@ -1,5 +1,6 @@
 #include "reading.h"
 
+#include "csv.h"
 #include "errors.h"
 #include "text.h"
 #include "units.h"
@@ -137,10 +138,23 @@ struct Fields
 std::optional<WrittenTime> assemble(const Fields &f)
 {
     using namespace std::chrono;
-    const year_month_day date{year(int(f.year)), month(f.month), day(f.day)};
-    if (!date.ok() || f.hour > 23 || f.minute > 59 || f.second > 59)
+    if (f.hour > 23 || f.minute > 59 || f.second > 59)
         return std::nullopt;
-    const std::int64_t days = sys_days(date).time_since_epoch().count();
+    // Readings come seconds or minutes apart: most share the date of the one before.
+    thread_local bool haveLast = false;            // only a valid date is kept
+    thread_local unsigned lastDate[3] = {0, 0, 0}; // year, month, day
+    thread_local std::int64_t lastDays = 0;
+    if (!haveLast || f.year != lastDate[0] || f.month != lastDate[1] || f.day != lastDate[2]) {
+        const year_month_day date{year(int(f.year)), month(f.month), day(f.day)};
+        if (!date.ok())
+            return std::nullopt;
+        lastDays = sys_days(date).time_since_epoch().count();
+        lastDate[0] = f.year;
+        lastDate[1] = f.month;
+        lastDate[2] = f.day;
+        haveLast = true;
+    }
+    const std::int64_t days = lastDays;
     WrittenTime t;
     t.local = ((days * 24 + f.hour) * 60 + f.minute) * 60 * kMicrosPerSecond +
               std::int64_t(f.second) * kMicrosPerSecond + f.micros;
@@ -220,6 +234,32 @@ std::vector<std::ptrdiff_t> FindColumns(std::span<const std::string_view> header
             throw UsageError(fmt::format("--column {}={}: no such header; the file has {}",
                                          known[k], wanted, DescribeHeader(header)));
     }
+    return index;
+}
+
+std::vector<std::ptrdiff_t> MapHeader(std::span<const std::string_view> header,
+                                      std::string_view line, char delimiter,
+                                      std::span<const char *const> known, std::size_t required,
+                                      std::span<const ColumnMapping> mappings,
+                                      std::span<const char *const> added)
+{
+    std::vector<std::ptrdiff_t> index = FindColumns(header, known, mappings);
+    for (std::size_t i = 0; i < header.size(); ++i)
+        for (const char *name : added)
+            if (equalNoCase(Trim(header[i]), name))
+                throw UsageError(fmt::format(
+                    "the input already has a column '{}' (column {}); rename it", name, i + 1));
+    for (std::size_t c = 0; c < std::min(required, known.size()); ++c)
+        if (index[c] < 0) {
+            std::string hint = fmt::format("; name it with --column {}=HEADER", known[c]);
+            const char seen = DetectCsvDelimiter(line);
+            if (header.size() == 1 && seen != delimiter)
+                hint = fmt::format(" (its columns are separated by {}: give --delimiter {})",
+                                   seen == '\t' ? "tabs" : fmt::format("'{}'", seen),
+                                   seen == '\t' ? "tab" : fmt::format("'{}'", seen));
+            throw UsageError(fmt::format("no column '{}' in the header: the file has {}{}",
+                                         known[c], DescribeHeader(header), hint));
+        }
     return index;
 }
 
@@ -460,6 +500,43 @@ std::string FormatWrittenTime(std::int64_t local, std::optional<std::int32_t> of
         const std::int32_t o = *offset;
         const std::int32_t a = o < 0 ? -o : o;
         out += fmt::format("{}{:02}:{:02}", o < 0 ? '-' : '+', a / 3600, a / 60 % 60);
+    }
+    return out;
+}
+
+std::string CellNumber::reason(std::string_view column) const
+{
+    switch (kind) {
+    case Kind::Value:
+        break;
+    case Kind::Missing:
+        return fmt::format("missing {}", column);
+    case Kind::Bad:
+        return fmt::format("bad number in {}", column);
+    case Kind::NotFinite:
+        return fmt::format("non-finite {}", column);
+    }
+    return {};
+}
+
+CellNumber ReadNumberCell(std::string_view cell, char decimal)
+{
+    CellNumber out;
+    if (IsMissingCell(cell))
+        return out;
+    switch (ParseCellNumber(cell, decimal, out.value)) {
+    case NumberStatus::Ok:
+        out.kind = CellNumber::Kind::Value;
+        break;
+    case NumberStatus::Empty:
+        out.kind = CellNumber::Kind::Missing;
+        break;
+    case NumberStatus::NotANumber:
+        out.kind = CellNumber::Kind::Bad;
+        break;
+    case NumberStatus::NotFinite:
+        out.kind = CellNumber::Kind::NotFinite;
+        break;
     }
     return out;
 }

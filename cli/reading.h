@@ -40,11 +40,39 @@ std::vector<std::ptrdiff_t> FindColumns(std::span<const std::string_view> header
 // The header's cells as one short line for messages.
 std::string DescribeHeader(std::span<const std::string_view> header);
 
+// The columns of a file of readings, as FindColumns finds them, checked: the first `required`
+// of `known` must be there, and none of the columns a command adds (`added`) may be. Throws
+// UsageError naming the headers the file has and the option that maps a column, or the
+// delimiter the header line (`line`, read with `delimiter`) seems to use instead.
+std::vector<std::ptrdiff_t> MapHeader(std::span<const std::string_view> header,
+                                      std::string_view line, char delimiter,
+                                      std::span<const char *const> known, std::size_t required,
+                                      std::span<const ColumnMapping> mappings,
+                                      std::span<const char *const> added);
+
 // --- Cells ----------------------------------------------------------------------------------
 
 // Empty cells and the quality words historians write instead of a value ("Bad", "NaN", "#N/A",
 // "I/O Timeout", ...). Case and surrounding blanks are ignored.
 bool IsMissingCell(std::string_view cell);
+
+// A number cell of a reading: its value, or why it has none.
+struct CellNumber
+{
+    enum class Kind : unsigned char {
+        Value,
+        Missing,   // empty, or a quality word: a missing value
+        Bad,       // text that is no number
+        NotFinite, // beyond the range of a double
+    };
+    Kind kind = Kind::Missing;
+    double value = 0;
+
+    // What a row's status says of a cell without a value, naming its column: "missing
+    // pressure", "bad number in pressure", "non-finite pressure".
+    std::string reason(std::string_view column) const;
+};
+CellNumber ReadNumberCell(std::string_view cell, char decimal);
 
 // --- Times ----------------------------------------------------------------------------------
 

@@ -16,26 +16,6 @@ void FactorFlows::run(const FlowRows &rows)
         FlowRow &row = rows[i];
         if (!row.reasons.empty())
             continue;
-        std::array<tarnwell_finding_code, 48> findings;
-        const std::size_t count =
-            std::min(InputCodes(row.in, findings.data(), findings.size()), findings.size());
-        if (count > 0 && findings[0].severity == TARNWELL_SEVERITY_ERROR) {
-            // A zero differential alone is a meter shut in: no flow, and nothing wrong.
-            bool shutIn = row.in.Difference == 0;
-            for (std::size_t k = 0; k < count; ++k)
-                if (findings[k].severity == TARNWELL_SEVERITY_ERROR) {
-                    row.addReason(findings[k].code);
-                    shutIn &= std::string_view(findings[k].code) == "differential-not-positive";
-                }
-            if (shutIn) {
-                row.reasons.clear();
-                row.noFlow = true;
-                row.flow = 0;
-            }
-            continue;
-        }
-        for (std::size_t k = 0; k < count; ++k)
-            row.warnings.append(";warn=").append(findings[k].code);
         temperature_.push_back(row.in.Temp);
         pressure_.push_back(row.in.Pressure);
         differential_.push_back(row.in.Difference);
@@ -45,40 +25,59 @@ void FactorFlows::run(const FlowRows &rows)
         index_.push_back(i);
     }
     const std::size_t n = index_.size();
+    if (n == 0)
+        return;
     flows_.resize(n);
     failed_.resize(n);
-    if (n > 0) {
-        FlowBatchInputs in;
-        in.Temp = FlowColumn::Of(temperature_.data());
-        in.Tb = FlowColumn::Repeat(base_.Tb);
-        in.Pb = FlowColumn::Repeat(base_.Pb);
-        in.Plate = FlowColumn::Of(bore_.data());
-        in.Meter = FlowColumn::Of(meter_.data());
-        in.SpecGravity = FlowColumn::Of(gravity_.data());
-        in.Lat = FlowColumn::Repeat(base_.Lat);
-        in.Elev = FlowColumn::Repeat(base_.Elev);
-        in.Pressure = FlowColumn::Of(pressure_.data());
-        in.Difference = FlowColumn::Of(differential_.data());
-        ComputeFlows(in, n, flows_.data(), failed_.data());
-    }
+    codes_.resize(n * kCodesPerRow);
+    counts_.resize(n);
+    FlowBatchInputs in;
+    in.Temp = FlowColumn::Of(temperature_.data());
+    in.Tb = FlowColumn::Repeat(base_.Tb);
+    in.Pb = FlowColumn::Repeat(base_.Pb);
+    in.Plate = FlowColumn::Of(bore_.data());
+    in.Meter = FlowColumn::Of(meter_.data());
+    in.SpecGravity = FlowColumn::Of(gravity_.data());
+    in.Lat = FlowColumn::Repeat(base_.Lat);
+    in.Elev = FlowColumn::Repeat(base_.Elev);
+    in.Pressure = FlowColumn::Of(pressure_.data());
+    in.Difference = FlowColumn::Of(differential_.data());
+    // One check a row gives both the mark and the codes for the status.
+    ComputeFlowsWithCodes(in, n, flows_.data(), failed_.data(), codes_.data(), kCodesPerRow,
+                          counts_.data());
+    std::array<tarnwell_finding_code, 48> more;
     for (std::size_t j = 0; j < n; ++j) {
         FlowRow &row = rows[index_[j]];
-        if (failed_[j] == TARNWELL_ROW_OK) {
-            row.flow = flows_[j];
+        std::span<const tarnwell_finding_code> codes(codes_.data() + j * kCodesPerRow,
+                                                     std::min(counts_[j], kCodesPerRow));
+        if (counts_[j] > kCodesPerRow) // rare: a row with many findings
+            codes = std::span(more.data(),
+                              std::min(InputCodes(row.in, more.data(), more.size()), more.size()));
+        if (!codes.empty() && codes[0].severity == TARNWELL_SEVERITY_ERROR) {
+            // A zero differential alone is a meter shut in: no flow, and nothing wrong.
+            bool shutIn = row.in.Difference == 0;
+            for (const tarnwell_finding_code &f : codes)
+                if (f.severity == TARNWELL_SEVERITY_ERROR) {
+                    row.addReason(f.code);
+                    shutIn &= std::string_view(f.code) == "differential-not-positive";
+                }
+            if (shutIn) {
+                row.reasons.clear();
+                row.noFlow = true;
+                row.flow = 0;
+            }
             continue;
         }
-        // The row's input errors (codes only: no message is built for a rejected row), or else
-        // the steps that failed.
-        std::array<const char *, 32> codes;
-        if (const std::size_t count = InputErrorCodes(row.in, codes.data(), codes.size());
-            count > 0) {
-            for (std::size_t k = 0; k < std::min(count, codes.size()); ++k)
-                row.addReason(codes[k]);
+        if (failed_[j] != TARNWELL_ROW_OK) {
+            // No input error, yet a step failed.
+            const std::string steps =
+                DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
+            row.addReason(steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
             continue;
         }
-        const std::string steps =
-            DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
-        row.addReason(steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
+        for (const tarnwell_finding_code &f : codes)
+            row.warnings.append(";warn=").append(f.code);
+        row.flow = flows_[j];
     }
 }
 

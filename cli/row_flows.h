@@ -90,6 +90,10 @@ private:
     std::vector<std::size_t> index_;
     std::vector<double> flows_;
     std::vector<unsigned char> failed_;
+    // Each row's finding codes: room for the few a row has; more are asked for again.
+    static constexpr std::size_t kCodesPerRow = 4;
+    std::vector<tarnwell_finding_code> codes_;
+    std::vector<std::size_t> counts_;
 };
 
 // Today's methods. Rows with reasons keep them and get no flow; a row with an error finding

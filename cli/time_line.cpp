@@ -31,3 +31,31 @@ std::optional<TimeLine::Interval> TimeLine::finish()
         return Interval{Interval::Kind::Held, pendingTime_, *lastInterval_};
     return Interval{Interval::Kind::Unknown, pendingTime_, 0};
 }
+
+namespace {
+void addReason(std::string &reasons, std::string_view reason)
+{
+    if (!reasons.empty())
+        reasons += "; ";
+    reasons += reason;
+}
+} // namespace
+
+void PendingReading::markGap()
+{
+    if (ok)
+        status.replace(0, noFlow ? 7 : 2, "gap");
+    else
+        addReason(status, "gap");
+}
+
+bool PendingReading::reject(std::string_view reason)
+{
+    if (!ok) {
+        addReason(status, reason);
+        return false;
+    }
+    ok = false;
+    status = reason;
+    return true;
+}

@@ -7,6 +7,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+
+// The order of the readings: a time joins the time line only when later than the last that did.
+class TimeOrder
+{
+public:
+    // Whether `t` is later than the last time that joined; if so, it joins.
+    bool join(std::int64_t t)
+    {
+        if (any_ && t <= last_)
+            return false;
+        any_ = true;
+        last_ = t;
+        return true;
+    }
+    bool any() const { return any_; }
+    std::int64_t last() const { return last_; }
+
+private:
+    bool any_ = false;
+    std::int64_t last_ = 0;
+};
 
 class TimeLine
 {
@@ -49,4 +72,23 @@ private:
     std::int64_t pendingTime_ = 0;
     std::optional<std::int64_t> lastInterval_; // the last one held
     std::size_t readings_ = 0, gapCount_ = 0;
+};
+
+// The last reading on the time line, waiting for the next one to know its interval, with its
+// row's status as it will be written.
+struct PendingReading
+{
+    std::int64_t time = 0;
+    double flow = 0, energy = 0; // per day
+    bool ok = false;             // a good row, with a flow
+    bool noFlow = false;         // a meter shut in
+    double values[3] = {};       // pressure, differential, temperature as read
+    std::string status;          // "ok" and its warning codes, "no-flow", or the reasons
+
+    // Its interval is a gap in the data: "gap" stands in place of "ok" (its warning codes kept)
+    // or "no-flow", or follows the reasons of a rejected row.
+    void markGap();
+    // Its interval is too long to hold: a good reading is rejected with `reason` alone; a
+    // rejected one gets it after its reasons. Returns whether the reading was good.
+    bool reject(std::string_view reason);
 };

@@ -308,6 +308,18 @@ TARNWELL_API tarnwell_status tarnwell_flow_batch(const tarnwell_batch *batch, si
                                                  char *flow, ptrdiff_t flow_stride, char *failed,
                                                  ptrdiff_t failed_stride);
 
+/* tarnwell_flow_batch with each row's input findings from the same check that marks it, for a
+ * caller that reports them (a status column) and would otherwise check every row twice. With
+ * counts not NULL, row i's codes go to codes[i * capacity ..] as tarnwell_input_codes gives
+ * them (errors first, at most capacity) and how many it has, which may exceed capacity, to
+ * counts[i]; with counts NULL, this is tarnwell_flow_batch. Otherwise as tarnwell_flow_batch,
+ * and TARNWELL_NULL_POINTER also for rows > 0 with a NULL codes and capacity > 0. */
+TARNWELL_API tarnwell_status tarnwell_flow_batch_codes(const tarnwell_batch *batch, size_t rows,
+                                                       char *flow, ptrdiff_t flow_stride,
+                                                       char *failed, ptrdiff_t failed_stride,
+                                                       tarnwell_finding_code *codes,
+                                                       size_t capacity, size_t *counts);
+
 /* Inches of water per psi as the flow equation converts the differential (its hw; part of the
  * method's definition, not a unit a reading is typed in). */
 TARNWELL_API double tarnwell_inches_water_per_psi(void);

@@ -370,9 +370,8 @@ struct FlowBatchInputs
 // bytes, NaN where an input has an error or a step fails, and, when failed is not null, a mark
 // (TARNWELL_ROW_FAILED for a NaN flow) into the bytes at failed + i * failedStride. Throws
 // Error for a column without data.
-inline void ComputeFlows(const FlowBatchInputs &in, std::size_t rows, char *flow,
-                         std::ptrdiff_t flowStride, char *failed = nullptr,
-                         std::ptrdiff_t failedStride = 1)
+namespace detail {
+inline tarnwell_batch toBatch(const FlowBatchInputs &in)
 {
     tarnwell_batch batch;
     tarnwell_batch_init(&batch);
@@ -386,7 +385,29 @@ inline void ComputeFlows(const FlowBatchInputs &in, std::size_t rows, char *flow
     batch.base_pressure = {in.Pb.data, in.Pb.stride};
     batch.latitude = {in.Lat.data, in.Lat.stride};
     batch.elevation = {in.Elev.data, in.Elev.stride};
+    return batch;
+}
+} // namespace detail
+
+inline void ComputeFlows(const FlowBatchInputs &in, std::size_t rows, char *flow,
+                         std::ptrdiff_t flowStride, char *failed = nullptr,
+                         std::ptrdiff_t failedStride = 1)
+{
+    const tarnwell_batch batch = detail::toBatch(in);
     detail::check(tarnwell_flow_batch(&batch, rows, flow, flowStride, failed, failedStride));
+}
+
+// ComputeFlows into consecutive outputs with each row's input findings from the same check, as
+// tarnwell_flow_batch_codes gives them: row i's first `capacity` codes at codes[i * capacity]
+// and how many it has at counts[i].
+inline void ComputeFlowsWithCodes(const FlowBatchInputs &in, std::size_t rows, double *flow,
+                                  unsigned char *failed, tarnwell_finding_code *codes,
+                                  std::size_t capacity, std::size_t *counts)
+{
+    const tarnwell_batch batch = detail::toBatch(in);
+    detail::check(tarnwell_flow_batch_codes(&batch, rows, reinterpret_cast<char *>(flow),
+                                            sizeof(double), reinterpret_cast<char *>(failed), 1,
+                                            codes, capacity, counts));
 }
 
 // The same into consecutive outputs.

@@ -185,10 +185,25 @@ tarnwell_status solve(Solver solver, const tarnwell_inputs *inputs, double wante
 // Rows per pass: the engine's marks and flows stay in cache while the range checks follow.
 constexpr std::size_t kChunkRows = 1024;
 
-// The flows of one batch; the caller has checked the pointers and holds the floating-point
+// Where a batch puts each row's finding codes: `capacity` slots a row, and the count.
+struct RowCodes
+{
+    tarnwell_finding_code *codes;
+    std::size_t capacity;
+    std::size_t *counts;
+};
+
+tarnwell_finding_code cCode(const FindingCode &f)
+{
+    return {f.code,
+            f.severity == Severity::Error ? TARNWELL_SEVERITY_ERROR : TARNWELL_SEVERITY_WARNING};
+}
+
+// The flows of one batch, and with `rowCodes` each row's finding codes from the same check
+// that decides its mark; the caller has checked the pointers and holds the floating-point
 // environment.
 void flowBatch(const tarnwell_batch &batch, std::size_t rows, char *flow, std::ptrdiff_t flowStride,
-               char *failed, std::ptrdiff_t failedStride)
+               char *failed, std::ptrdiff_t failedStride, const RowCodes *rowCodes = nullptr)
 {
     constexpr std::size_t kColumns = std::size(kCFields);
     // A column the engine cannot read as doubles in place (a stride that is no whole number
@@ -231,7 +246,18 @@ void flowBatch(const tarnwell_batch &batch, std::size_t rows, char *flow, std::p
         // Read row i's inputs before its outputs are written: a ufunc may pass the same memory
         // for both, row for row.
         for (std::size_t i = 0; i < n; ++i) {
-            const bool bad = marks[i] != FlowRowOk || HasInputError(rowInputs(batch, first + i));
+            bool inputError;
+            if (rowCodes) {
+                const FindingCodes found = CheckRangeCodes(rowInputs(batch, first + i), {});
+                tarnwell_finding_code *out = rowCodes->codes + (first + i) * rowCodes->capacity;
+                for (std::size_t k = 0; k < std::min(found.count, rowCodes->capacity); ++k)
+                    out[k] = cCode(found.items[k]);
+                rowCodes->counts[first + i] = found.count;
+                inputError = found.hasError();
+            } else {
+                inputError = HasInputError(rowInputs(batch, first + i));
+            }
+            const bool bad = marks[i] != FlowRowOk || inputError;
             const double value = bad ? kNaN : flows[i];
             const auto row = static_cast<std::ptrdiff_t>(first + i);
             std::memcpy(flow + row * flowStride, &value, sizeof value);
@@ -553,6 +579,15 @@ void tarnwell_batch_init(tarnwell_batch *batch)
 tarnwell_status tarnwell_flow_batch(const tarnwell_batch *batch, size_t rows, char *flow,
                                     ptrdiff_t flow_stride, char *failed, ptrdiff_t failed_stride)
 {
+    return tarnwell_flow_batch_codes(batch, rows, flow, flow_stride, failed, failed_stride, nullptr,
+                                     0, nullptr);
+}
+
+tarnwell_status tarnwell_flow_batch_codes(const tarnwell_batch *batch, size_t rows, char *flow,
+                                          ptrdiff_t flow_stride, char *failed,
+                                          ptrdiff_t failed_stride, tarnwell_finding_code *codes,
+                                          size_t capacity, size_t *counts)
+{
     if (!batch)
         return TARNWELL_NULL_POINTER;
     if (batch->size != sizeof *batch)
@@ -564,9 +599,13 @@ tarnwell_status tarnwell_flow_batch(const tarnwell_batch *batch, size_t rows, ch
     for (const CField &f : kCFields)
         if (!(batch->*f.column).data)
             return TARNWELL_NULL_POINTER;
+    if (!codes && capacity > 0)
+        return TARNWELL_NULL_POINTER;
+    const RowCodes rowCodes{codes, capacity, counts};
     return guardedStatus([&] {
         const HeldFloatingPoint held;
-        flowBatch(*batch, rows, flow, flow_stride, failed, failed_stride);
+        flowBatch(*batch, rows, flow, flow_stride, failed, failed_stride,
+                  counts ? &rowCodes : nullptr);
         return TARNWELL_OK;
     });
 }

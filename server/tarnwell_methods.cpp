@@ -436,6 +436,40 @@ bool KnownChoices(tarnwell_orifice_standard standard, tarnwell_taps taps,
 
 // The flows of many readings of one gas; keeps the heating value of the last base, since rows
 // mostly share theirs.
+// The gas at the base conditions is the same for every row of a run: solved once, when first
+// asked for; the flowing states as asked.
+class BaseStateOnce final : public GasModel
+{
+public:
+    explicit BaseStateOnce(const GasModel &model) : model_(model) {}
+
+    void SetBase(double temperature_K, double pressure_Pa)
+    {
+        if (temperature_K == base_[0] && pressure_Pa == base_[1])
+            return;
+        base_[0] = temperature_K;
+        base_[1] = pressure_Pa;
+        solved_ = false;
+    }
+
+    GasState At(double temperature_K, double pressure_Pa) const override
+    {
+        if (temperature_K != base_[0] || pressure_Pa != base_[1])
+            return model_.At(temperature_K, pressure_Pa);
+        if (!solved_) {
+            state_ = model_.At(temperature_K, pressure_Pa);
+            solved_ = true;
+        }
+        return state_;
+    }
+
+private:
+    const GasModel &model_;
+    double base_[2] = {kNaN, kNaN}; // NaN matches nothing
+    mutable bool solved_ = false;
+    mutable GasState state_;
+};
+
 class OrificeRunner
 {
 public:
@@ -473,6 +507,7 @@ public:
         r.base = {FromDegF(baseTemperature), PaFromPsi(basePressure), ""};
         HeatingValueAt(baseTemperature, basePressure);
         r.heating_value_J_m3 = heatingValue_;
+        model_.SetBase(r.base.temperature_K, r.base.pressure_Pa);
         OrificeResult result = OrificeFlow(r, model_);
         if (!HasError(result.findings))
             result.findings.insert(result.findings.end(), heatingFindings_.begin(),
@@ -509,7 +544,7 @@ private:
     }
 
     const tarnwell_gas &gas_;
-    const GasModel &model_;
+    BaseStateOnce model_;
     OrificeReading reading_;
     bool haveHeating_ = false;
     double heatingBase_[2] = {0, 0};

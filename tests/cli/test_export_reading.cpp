@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -106,6 +107,35 @@ TEST(ExportCells, QualityWordsAreMissingValuesButNumbersAreNot)
         EXPECT_FALSE(IsMissingCell(cell)) << cell;
 }
 
+TEST(ExportCells, NumberCellsGiveAValueOrTheReasonForNone)
+{
+    using Kind = CellNumber::Kind;
+    const struct
+    {
+        const char *cell;
+        char decimal;
+        Kind kind;
+        double value;
+        const char *reason;
+    } cases[] = {
+        {" 12.5 ", '.', Kind::Value, 12.5, ""},
+        {"1,5", ',', Kind::Value, 1.5, ""},
+        {"", '.', Kind::Missing, 0, "missing pressure"},
+        {"I/O Timeout", ',', Kind::Missing, 0, "missing pressure"},
+        {"12x", '.', Kind::Bad, 0, "bad number in pressure"},
+        {"1.5", ',', Kind::Bad, 0, "bad number in pressure"}, // a thousands separator?
+        {"1e999", '.', Kind::NotFinite, 0, "non-finite pressure"},
+    };
+    for (const auto &c : cases) {
+        const CellNumber n = ReadNumberCell(c.cell, c.decimal);
+        EXPECT_EQ(n.kind, c.kind) << c.cell;
+        if (c.kind == Kind::Value) {
+            EXPECT_EQ(n.value, c.value) << c.cell;
+        }
+        EXPECT_EQ(n.reason("pressure"), c.reason) << c.cell;
+    }
+}
+
 constexpr const char *kKnown[] = {"time", "pressure", "differential", "temperature", "meter"};
 
 TEST(ExportColumns, MappedHeadersAndOwnNames)
@@ -148,6 +178,59 @@ TEST(ExportColumns, ErrorsNameTheOptionAndTheFilesHeaders)
               std::string::npos);
 }
 
+TEST(ExportColumns, AFileOfReadingsNeedsItsColumnsAndNoneTheOutputAdds)
+{
+    constexpr const char *added[] = {"flow_mcfd", "volume_mcf", "status"};
+    const auto error = [&](std::vector<std::string_view> header, std::string_view line,
+                           char delimiter) {
+        try {
+            const auto index = MapHeader(header, line, delimiter, kKnown, 4, {}, added);
+            return "columns " + std::to_string(index[0]) + std::to_string(index[4]);
+        } catch (const UsageError &e) {
+            return std::string(e.what());
+        }
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::string_view> header;
+        std::string_view line;
+        char delimiter;
+        const char *says;
+    } cases[] = {
+        {"all there, the optional one absent",
+         {"Time", "pressure", "differential", "temperature"},
+         "",
+         ',',
+         "columns 0-1"},
+        {"a required one missing",
+         {"time", "pressure", "temperature"},
+         "",
+         ',',
+         "no column 'differential' in the header: the file has \"time\", \"pressure\", "
+         "\"temperature\"; name it with --column differential=HEADER"},
+        {"semicolons read with commas",
+         {"time;pressure;differential;temperature"},
+         "time;pressure;differential;temperature",
+         ',',
+         "(its columns are separated by ';': give --delimiter ';')"},
+        {"tabs read with semicolons",
+         {"time\tpressure\tdifferential\ttemperature"},
+         "time\tpressure\tdifferential\ttemperature",
+         ';',
+         "(its columns are separated by tabs: give --delimiter tab)"},
+        {"a column the output adds",
+         {"time", "pressure", "differential", "temperature", " Status "},
+         "",
+         ',',
+         "the input already has a column 'status' (column 5); rename it"},
+    };
+    for (const auto &c : cases) {
+        const std::string said = error(c.header, c.line, c.delimiter);
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+    }
+}
+
 // Microseconds of a wall-clock time, worked out independently of the parser.
 constexpr std::int64_t at(int days, int h, int m, int s = 0, int us = 0)
 {
@@ -182,10 +265,15 @@ TEST(ExportTimes, Iso8601Forms)
         EXPECT_EQ(t->local, c.local);
         EXPECT_EQ(t->offsetSeconds, c.offset);
     }
-    for (const char *bad : {"2024-03-10", "2024-03-10 14", "2024-02-30 00:00", "2024-03-10 24:00",
-                            "2024-03-10x14:30", "2024-03-10 14:30:60", "2024-03-10 14:30Q",
-                            "2024-03-10 14:30+5", "2024-3-10 14:30", "2024-03-10 14:30:05."})
+    for (const char *bad :
+         {"0000-00-00 00:00", "2024-03-10", "2024-03-10 14", "2024-02-30 00:00", "2024-03-10 24:00",
+          "2024-03-10x14:30", "2024-03-10 14:30:60", "2024-03-10 14:30Q", "2024-03-10 14:30+5",
+          "2024-3-10 14:30", "2024-03-10 14:30:05."})
         EXPECT_FALSE(iso.parse(bad)) << bad;
+    // A thread that has read no date yet still checks its first one.
+    bool parsed = true;
+    std::thread([&] { parsed = iso.parse("0000-00-00 00:00").has_value(); }).join();
+    EXPECT_FALSE(parsed);
 }
 
 TEST(ExportTimes, StrftimeFormats)

@@ -30,6 +30,9 @@ TEST(FactorFlows, EachRowAsTheLibraryEvaluatesItAlone)
         in.Difference = differential;
         return in;
     };
+    tarnwell::FlowInputs everyReadingWrong = reading(-1, -20, -1, -500);
+    everyReadingWrong.Plate = -2;
+    everyReadingWrong.SpecGravity = -1;
     const struct
     {
         const char *name;
@@ -45,6 +48,11 @@ TEST(FactorFlows, EachRowAsTheLibraryEvaluatesItAlone)
         {"a negative differential", reading(2.067, 100, -1), "", "differential-not-positive", ""},
         {"a meter too small", reading(1.0, 100, 4.9), "", "meter-too-small", ""},
         {"rejected before", reading(2.067, 100, 4.9), "missing time", "missing time", ""},
+        // More codes than most rows have: all of them, in order.
+        {"every reading wrong", everyReadingWrong, "",
+         "meter-not-positive; bore-not-positive; gravity-not-positive; "
+         "differential-not-positive; temperature-not-positive; pressure-not-positive",
+         ""},
         {"good again after them", reading(3.068, 400, 9.5, 70), "", "", ""},
     };
     std::vector<Wide> rows(std::size(cases));

@@ -81,4 +81,42 @@ TEST(TimeLine, HoldsGapsAndTheLastReading)
     EXPECT_EQ(counted.gaps(), 2u);
 }
 
+TEST(TimeLine, OnlyLaterTimesJoinInOrder)
+{
+    TimeOrder order;
+    EXPECT_FALSE(order.any());
+    const std::pair<std::int64_t, bool> times[] = {{5, true}, {5, false}, {4, false}, {6, true}};
+    for (const auto &[t, joins] : times)
+        EXPECT_EQ(order.join(t), joins) << t;
+    EXPECT_EQ(order.last(), 6);
+}
+
+TEST(TimeLine, AReadingsStatusOnceItsIntervalIsNotHeld)
+{
+    const struct
+    {
+        const char *name;
+        bool ok, noFlow;
+        const char *status;
+        const char *afterGap;
+        const char *afterReject;
+        bool wasGood;
+    } cases[] = {
+        {"good, with a warning", true, false, "ok;warn=beta-range", "gap;warn=beta-range",
+         "interval over a day", true},
+        {"shut in", true, true, "no-flow", "gap", "interval over a day", true},
+        {"rejected", false, false, "bad number in pressure", "bad number in pressure; gap",
+         "bad number in pressure; interval over a day", false},
+    };
+    for (const auto &c : cases) {
+        PendingReading gap{0, 1, 0, c.ok, c.noFlow, {}, c.status};
+        gap.markGap();
+        EXPECT_EQ(gap.status, c.afterGap) << c.name;
+        PendingReading refused{0, 1, 0, c.ok, c.noFlow, {}, c.status};
+        EXPECT_EQ(refused.reject("interval over a day"), c.wasGood) << c.name;
+        EXPECT_EQ(refused.status, c.afterReject) << c.name;
+        EXPECT_FALSE(refused.ok) << c.name;
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -365,6 +366,64 @@ TEST(Batch, ColumnsRepeatedAndWrittenInPlace)
     row.Tb = tb;
     row.Pb = pb;
     expectRow(flow, false, row, 0);
+}
+
+TEST(Batch, CodesComeWithTheFlowsAsTheSeparateCallsGiveThem)
+{
+    auto rows = batchRows();
+    rows[7] = reading(kNaN, kNaN, -1, -500, kNaN, -3); // more codes than a row has room for
+    std::vector<double> columns[6];
+    for (const auto &r : rows) {
+        const double values[] = {r.Temp, r.Pressure, r.Difference, r.Meter, r.Plate, r.SpecGravity};
+        for (std::size_t c = 0; c < 6; ++c)
+            columns[c].push_back(values[c]);
+    }
+    tarnwell::FlowBatchInputs in;
+    in.Temp = tarnwell::FlowColumn::Of(columns[0].data());
+    in.Pressure = tarnwell::FlowColumn::Of(columns[1].data());
+    in.Difference = tarnwell::FlowColumn::Of(columns[2].data());
+    in.Meter = tarnwell::FlowColumn::Of(columns[3].data());
+    in.Plate = tarnwell::FlowColumn::Of(columns[4].data());
+    in.SpecGravity = tarnwell::FlowColumn::Of(columns[5].data());
+    const std::size_t n = rows.size(), capacity = 2;
+    std::vector<double> flows(n), alone(n);
+    std::vector<unsigned char> failed(n, 9), failedAlone(n, 9);
+    std::vector<tarnwell_finding_code> codes(n * capacity, {nullptr, TARNWELL_SEVERITY_ERROR});
+    std::vector<std::size_t> counts(n, 99);
+    tarnwell::ComputeFlowsWithCodes(in, n, flows.data(), failed.data(), codes.data(), capacity,
+                                    counts.data());
+    tarnwell::ComputeFlows(in, n, alone.data(), failedAlone.data());
+    std::size_t withErrors = 0, withWarningsOnly = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(failed[i], failedAlone[i]) << "row " << i;
+        if (std::isnan(alone[i]))
+            EXPECT_TRUE(std::isnan(flows[i])) << "row " << i;
+        else
+            EXPECT_EQ(flows[i], alone[i]) << "row " << i;
+        std::array<tarnwell_finding_code, 48> expected;
+        const std::size_t count = tarnwell::InputCodes(rows[i], expected.data(), expected.size());
+        ASSERT_EQ(counts[i], count) << "row " << i;
+        for (std::size_t k = 0; k < std::min(count, capacity); ++k) {
+            EXPECT_STREQ(codes[i * capacity + k].code, expected[k].code) << "row " << i;
+            EXPECT_EQ(codes[i * capacity + k].severity, expected[k].severity) << "row " << i;
+        }
+        if (count > 0)
+            ++(expected[0].severity == TARNWELL_SEVERITY_ERROR ? withErrors : withWarningsOnly);
+    }
+    EXPECT_GT(counts[7], capacity);
+    EXPECT_GE(withErrors, 4u);
+    EXPECT_GT(withWarningsOnly, 0u);
+
+    // Without counts it is the plain batch; codes without room are refused.
+    tarnwell_batch batch = tarnwell::detail::toBatch(in);
+    double flow = -1;
+    EXPECT_EQ(tarnwell_flow_batch_codes(&batch, 1, reinterpret_cast<char *>(&flow), 8, nullptr, 0,
+                                        nullptr, 0, nullptr),
+              TARNWELL_OK);
+    EXPECT_EQ(flow, alone[0]);
+    EXPECT_EQ(tarnwell_flow_batch_codes(&batch, 1, reinterpret_cast<char *>(&flow), 8, nullptr, 0,
+                                        nullptr, 1, counts.data()),
+              TARNWELL_NULL_POINTER);
 }
 
 TEST(CInterface, BadArgumentsAreRefusedAndNothingIsWritten)

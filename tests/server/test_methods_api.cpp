@@ -277,6 +277,30 @@ tarnwell_orifice_reading AmarilloReading()
     return r;
 }
 
+// Columns that give every row the reading `r`, which they point into.
+tarnwell_orifice_columns RepeatedColumns(const tarnwell_orifice_reading &r)
+{
+    tarnwell_orifice_columns c{};
+    c.size = sizeof c;
+    c.standard = r.standard;
+    c.taps = r.taps;
+    c.static_tap = r.static_tap;
+    const auto one = [](const double &v) { return tarnwell_method_column{&v, 0}; };
+    c.bore = one(r.bore);
+    c.pipe = one(r.pipe);
+    c.bore_expansion = one(r.bore_expansion);
+    c.pipe_expansion = one(r.pipe_expansion);
+    c.differential = one(r.differential);
+    c.pressure = one(r.pressure);
+    c.atmospheric_pressure = one(r.atmospheric_pressure);
+    c.temperature = one(r.temperature);
+    c.base_temperature = one(r.base_temperature);
+    c.base_pressure = one(r.base_pressure);
+    c.isentropic_exponent = one(r.isentropic_exponent);
+    c.viscosity = one(r.viscosity);
+    return c;
+}
+
 TEST(MethodsApiOrifice, UsUnitsAtTheDoorAgreeWithTheEquationWorkedHere)
 {
     const Gas gas = TestGas("Amarillo");
@@ -333,24 +357,11 @@ TEST(MethodsApiOrifice, DownstreamAndGaugeReadingsAndColumnsEqualTheSingleUpstre
     // Three rows: the reading, a negative differential, the reading again.
     const double differential[] = {up.differential, -5, up.differential};
     double mass[3], cd[3];
-    tarnwell_orifice_columns c{};
-    c.size = sizeof c;
+    tarnwell_orifice_columns c = RepeatedColumns(up);
     c.standard = TARNWELL_AGA3_1992;
     c.taps = TARNWELL_TAPS_FLANGE;
     c.static_tap = TARNWELL_STATIC_TAP_UPSTREAM;
-    const auto one = [](const double &v) { return tarnwell_method_column{&v, 0}; };
-    c.bore = one(up.bore);
-    c.pipe = one(up.pipe);
-    c.bore_expansion = one(up.bore_expansion);
-    c.pipe_expansion = one(up.pipe_expansion);
     c.differential = {differential, sizeof(double)};
-    c.pressure = one(up.pressure);
-    c.atmospheric_pressure = one(up.atmospheric_pressure);
-    c.temperature = one(up.temperature);
-    c.base_temperature = one(up.base_temperature);
-    c.base_pressure = one(up.base_pressure);
-    c.isentropic_exponent = one(up.isentropic_exponent);
-    c.viscosity = one(up.viscosity);
     tarnwell_orifice_outputs o{};
     o.size = sizeof o;
     o.mass_flow = {mass, sizeof(double)};
@@ -365,6 +376,36 @@ TEST(MethodsApiOrifice, DownstreamAndGaugeReadingsAndColumnsEqualTheSingleUpstre
     EXPECT_EQ(
         tarnwell_orifice_flow_many(gas.get(), TARNWELL_GAS_DETAIL, TARNWELL_AGA8_NORMAL, &c, 3, &o),
         TARNWELL_METHODS_NULL_POINTER);
+}
+
+TEST(MethodsApiOrifice, RowsWithDifferentBaseConditionsEachGetTheirOwnBaseState)
+{
+    // Base conditions that change from row to row, and back: each row equals the same reading
+    // alone, so a base state kept from one row never reaches a row with another base.
+    const Gas gas = TestGas("Amarillo");
+    const tarnwell_orifice_reading r = AmarilloReading();
+    const double baseT[] = {60, 59, 59, 60, 32}, baseP[] = {14.73, 14.6959, 14.6959, 14.73, 14.73};
+    constexpr std::size_t n = std::size(baseT);
+    double zBase[n], volume[n];
+    tarnwell_orifice_columns c = RepeatedColumns(r);
+    c.base_temperature = {baseT, sizeof(double)};
+    c.base_pressure = {baseP, sizeof(double)};
+    tarnwell_orifice_outputs o{};
+    o.size = sizeof o;
+    o.z_base = {zBase, sizeof(double)};
+    o.volume_flow = {volume, sizeof(double)};
+    ASSERT_EQ(
+        tarnwell_orifice_flow_many(gas.get(), TARNWELL_GAS_DETAIL, TARNWELL_AGA8_NORMAL, &c, n, &o),
+        TARNWELL_METHODS_OK);
+    for (std::size_t i = 0; i < n; ++i) {
+        tarnwell_orifice_reading alone = r;
+        alone.base_temperature = baseT[i];
+        alone.base_pressure = baseP[i];
+        const auto single = tarnwell::OrificeFlow(gas, alone);
+        EXPECT_EQ(zBase[i], single.numbers.z_base) << "row " << i;
+        EXPECT_EQ(volume[i], single.numbers.volume_flow) << "row " << i;
+    }
+    EXPECT_NE(zBase[0], zBase[4]);
 }
 
 TEST(MethodsApiOrifice, GrossGasHasItsHeatingValueOnlyAtItsOwnBase)
