@@ -263,32 +263,34 @@ QMap<std::pair<QString, QString>, QString> IniFile::values() const
     return all;
 }
 
-std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+const IniFile::Entry *IniFile::lastEntry(const QString &section, const QString &key) const
 {
-    std::optional<QString> text;
+    const Entry *found = nullptr;
     for (const Section &s : sections_) {
         if (s.name != section)
             continue;
         for (const Entry &entry : s.entries)
             if (entry.key == key)
-                text = decodeValue(entry.rawValue);
+                found = &entry;
     }
-    return text;
+    return found;
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    if (const Entry *entry = lastEntry(section, key))
+        return decodeValue(entry->rawValue);
+    return std::nullopt;
 }
 
 std::optional<QString> IniFile::plainValue(const QString &section, const QString &key) const
 {
-    std::optional<QString> text;
-    for (const Section &s : sections_) {
-        if (s.name != section)
-            continue;
-        for (const Entry &entry : s.entries)
-            if (entry.key == key)
-                text = decodeValue(entry.comment.isNull() || entry.rawValue.contains('"')
-                                       ? entry.rawValue
-                                       : entry.rawValue + ';' + entry.comment);
-    }
-    return text;
+    const Entry *entry = lastEntry(section, key);
+    if (!entry)
+        return std::nullopt;
+    if (entry->comment.isNull() || entry->rawValue.contains('"'))
+        return decodeValue(entry->rawValue);
+    return decodeValue(entry->rawValue + ';' + entry->comment);
 }
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &text)

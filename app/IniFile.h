@@ -49,6 +49,8 @@ private:
     };
     QList<Section> sections_;
 
+    // The entry value() reads: the last one of key in section.
+    const Entry *lastEntry(const QString &section, const QString &key) const;
     static bool readsBack(const Section &section);
     static bool readsBack(const QByteArray &rawKey, const QByteArray &rawValue);
 };
