@@ -27,8 +27,24 @@ work=$(mktemp -d -p /var/tmp)
 trap 'umount -q "$work/small" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir "$work/small"
 mount -t tmpfs -o size=64k tmpfs "$work/small"
-# And a full /tmp, the temporary folder when TMPDIR is not set.
-mount -t tmpfs -o size=64k tmpfs /tmp
+# And a full /tmp, the temporary folder when TMPDIR is not set. A program built under /tmp
+# keeps its own folder there, bound in from the real one, so only new files find the disk full.
+# Its mount point is an empty folder that is only ever rmdir'ed: removing a tree that holds a
+# bind of the real /tmp would empty the real /tmp.
+program=$(readlink -f "$tarnwell")
+if [[ "$program" == /tmp/* ]]; then
+    top=${program#/tmp/}
+    top=/tmp/${top%%/*}
+    keep=$(mktemp -d -p /var/tmp)
+    trap 'umount -q "$top" "$keep" 2>/dev/null; rmdir "$keep" 2>/dev/null
+          umount -q "$work/small" 2>/dev/null || true; rm -rf "$work"' EXIT
+    mount --bind "$top" "$keep"
+    mount -t tmpfs -o size=64k tmpfs /tmp
+    mkdir "$top"
+    mount --bind "$keep" "$top"
+else
+    mount -t tmpfs -o size=64k tmpfs /tmp
+fi
 site=(--meter 2.067 --bore 0.5 --gravity 0.615)
 failures=0
 fail() {
