@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dial.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -24,7 +26,8 @@ class LiveResizeCover : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int LiveResizeMs = 120;
+    // The dials' own measure, so the column and the dials show their pictures together.
+    static constexpr int LiveResizeMs = Dial::LiveResizeMs;
 
     LiveResizeCover(QWidget *window, const QList<QWidget *> &covered);
 

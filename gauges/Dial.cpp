@@ -17,10 +17,6 @@ namespace {
 constexpr double Overshoot = (360.0 - GaugeScale::Sweep) / 2;
 // Pointer moves this close to the centre give no usable angle.
 constexpr double DeadCentrePx = 3.0;
-// Resizes closer together than this are a live resize (a window edge being dragged); the face
-// is drawn anew once they have stopped for as long.
-constexpr int LiveResizeMs = 120;
-
 int buttonCode(Qt::MouseButton button)
 {
     switch (button) {

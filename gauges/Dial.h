@@ -26,6 +26,10 @@ class Dial : public QWidget
     Q_OBJECT
 
 public:
+    // Resizes closer together than this are a live resize (a window edge being dragged); the
+    // face is drawn anew once they have stopped for as long.
+    static constexpr int LiveResizeMs = 120;
+
     explicit Dial(bool output, QWidget *parent = nullptr);
 
     bool isOutput() const { return output_; }

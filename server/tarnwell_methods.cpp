@@ -434,8 +434,6 @@ bool KnownChoices(tarnwell_orifice_standard standard, tarnwell_taps taps,
             staticTap == TARNWELL_STATIC_TAP_DOWNSTREAM);
 }
 
-// The flows of many readings of one gas; keeps the heating value of the last base, since rows
-// mostly share theirs.
 // The gas at the base conditions is the same for every row of a run: solved once, when first
 // asked for; the flowing states as asked.
 class BaseStateOnce final : public GasModel
@@ -470,6 +468,8 @@ private:
     mutable GasState state_;
 };
 
+// The flows of many readings of one gas; keeps the heating value of the last base, since rows
+// mostly share theirs.
 class OrificeRunner
 {
 public:
