@@ -49,10 +49,38 @@ void CsvReader::refill()
 CsvReader::Scan CsvReader::scan()
 {
     const char *const data = buffer_.data();
+    newlines_ = 0;
+    // Most records hold no quote: their fields are then the text between delimiters, found
+    // with memchr and left in the buffer, with nothing to decode.
+    {
+        const char *const from = data + begin_;
+        const char *const stop = data + end_;
+        const auto *newline = static_cast<const char *>(std::memchr(from, '\n', end_ - begin_));
+        if (!newline && !eof_)
+            return Scan::NeedMore;
+        const char *recordEnd = newline ? newline : stop;
+        if (!std::memchr(from, '"', std::size_t(recordEnd - from))) {
+            consumed_ = newline ? std::size_t(newline - data) + 1 : end_;
+            if (recordEnd > from && recordEnd[-1] == '\r')
+                --recordEnd;
+            fields_.clear();
+            for (const char *p = from;;) {
+                const auto *d = static_cast<const char *>(
+                    std::memchr(p, delimiter_, std::size_t(recordEnd - p)));
+                if (!d) {
+                    fields_.emplace_back(p, std::size_t(recordEnd - p));
+                    break;
+                }
+                fields_.emplace_back(p, std::size_t(d - p));
+                p = d + 1;
+            }
+            raw_ = std::string_view(from, std::size_t(recordEnd - from));
+            return Scan::Complete;
+        }
+    }
     std::size_t i = begin_;
     spans_.clear();
     decoded_.clear();
-    newlines_ = 0;
     for (;;) {
         const std::size_t fieldStart = i;
         if (i < end_ && data[i] == '"') {
@@ -118,6 +146,10 @@ CsvReader::Scan CsvReader::scan()
         }
     }
     raw_ = std::string_view(data + begin_, recordEnd - begin_);
+    fields_.clear();
+    for (const Span &s : spans_)
+        fields_.push_back(s.decoded ? std::string_view(decoded_).substr(s.offset, s.size)
+                                    : std::string_view(data + s.offset, s.size));
     return Scan::Complete;
 }
 
@@ -176,10 +208,6 @@ bool CsvReader::next()
     }
     line_ = nextLine_;
     nextLine_ += newlines_ + 1;
-    fields_.clear();
-    for (const Span &s : spans_)
-        fields_.push_back(s.decoded ? std::string_view(decoded_).substr(s.offset, s.size)
-                                    : std::string_view(buffer_.data() + s.offset, s.size));
     return true;
 }
 

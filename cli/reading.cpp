@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 
 namespace {
@@ -108,6 +109,17 @@ struct Cursor
     }
 };
 
+// Two decimal digits at p.
+bool twoDigits(const char *p, unsigned &value)
+{
+    const unsigned tens = unsigned(static_cast<unsigned char>(p[0])) - '0';
+    const unsigned ones = unsigned(static_cast<unsigned char>(p[1])) - '0';
+    if (tens > 9 || ones > 9)
+        return false;
+    value = tens * 10 + ones;
+    return true;
+}
+
 constexpr std::array<std::string_view, 12> kMonthNames{
     "january", "february", "march",     "april",   "may",      "june",
     "july",    "august",   "september", "october", "november", "december"};
@@ -140,19 +152,17 @@ std::optional<WrittenTime> assemble(const Fields &f)
     using namespace std::chrono;
     if (f.hour > 23 || f.minute > 59 || f.second > 59)
         return std::nullopt;
-    // Readings come seconds or minutes apart: most share the date of the one before.
-    thread_local bool haveLast = false;            // only a valid date is kept
-    thread_local unsigned lastDate[3] = {0, 0, 0}; // year, month, day
+    // Readings come seconds or minutes apart: most share the date of the one before. The date
+    // as one number (the year has at most 4 digits, month and day at most 2) is one compare.
+    const std::uint32_t date = (f.year * 100 + f.month) * 100 + f.day;
+    thread_local std::uint32_t lastDate = ~std::uint32_t(0); // only a valid date is kept
     thread_local std::int64_t lastDays = 0;
-    if (!haveLast || f.year != lastDate[0] || f.month != lastDate[1] || f.day != lastDate[2]) {
-        const year_month_day date{year(int(f.year)), month(f.month), day(f.day)};
-        if (!date.ok())
+    if (date != lastDate) {
+        const year_month_day ymd{year(int(f.year)), month(f.month), day(f.day)};
+        if (!ymd.ok())
             return std::nullopt;
-        lastDays = sys_days(date).time_since_epoch().count();
-        lastDate[0] = f.year;
-        lastDate[1] = f.month;
-        lastDate[2] = f.day;
-        haveLast = true;
+        lastDays = sys_days(ymd).time_since_epoch().count();
+        lastDate = date;
     }
     const std::int64_t days = lastDays;
     WrittenTime t;
@@ -377,12 +387,20 @@ std::optional<WrittenTime> TimeFormat::parse(std::string_view text) const
 
 std::optional<WrittenTime> TimeFormat::parseIso(std::string_view text) const
 {
-    Cursor c{text};
+    // "YYYY-MM-DD HH:MM" (or with 'T') has its fields at fixed places: read there, as one
+    // check per field, since every row's time goes through here.
     Fields f;
-    if (!c.number(4, 4, f.year) || !c.literal('-') || !c.number(2, 2, f.month) || !c.literal('-') ||
-        !c.number(2, 2, f.day) || !(c.literal(' ') || c.literal('T')) || !c.number(2, 2, f.hour) ||
-        !c.literal(':') || !c.number(2, 2, f.minute))
+    const char *const p = text.data();
+    unsigned century = 0, years = 0;
+    if (text.size() < 16 || p[4] != '-' || p[7] != '-' || (p[10] != ' ' && p[10] != 'T') ||
+        p[13] != ':' || !twoDigits(p, century) || !twoDigits(p + 2, years) ||
+        !twoDigits(p + 5, f.month) || !twoDigits(p + 8, f.day) || !twoDigits(p + 11, f.hour) ||
+        !twoDigits(p + 14, f.minute))
         return std::nullopt;
+    f.year = century * 100 + years;
+    Cursor c{text, 16};
+    if (text.size() == 19 && p[16] == ':' && twoDigits(p + 17, f.second))
+        return assemble(f); // whole seconds, no offset: the usual export
     if (c.literal(':') && (!c.number(2, 2, f.second) || !c.fraction(f.micros)))
         return std::nullopt;
     std::int32_t offset = 0;
@@ -522,6 +540,12 @@ std::string CellNumber::reason(std::string_view column) const
 CellNumber ReadNumberCell(std::string_view cell, char decimal)
 {
     CellNumber out;
+    // The usual cell, a plain decimal number with no blanks around it, needs none of the checks
+    // below.
+    if (ReadPlainDecimal(cell, decimal, out.value)) {
+        out.kind = CellNumber::Kind::Value;
+        return out;
+    }
     if (IsMissingCell(cell))
         return out;
     switch (ParseCellNumber(cell, decimal, out.value)) {
@@ -539,6 +563,42 @@ CellNumber ReadNumberCell(std::string_view cell, char decimal)
         break;
     }
     return out;
+}
+
+bool ReadPlainDecimal(std::string_view cell, char decimal, double &value)
+{
+    // Readings are written with a few digits: read as an integer and a power of ten, both
+    // exact in a double, one division gives the correctly rounded value (Clinger's fast path),
+    // the value from_chars gives, in a fraction of its time. Other numbers go to from_chars.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
+    const char *p = cell.data();
+    const char *const end = p + cell.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    std::uint64_t mantissa = 0;
+    const auto digits = [&] {
+        const char *const start = p;
+        for (unsigned d; p != end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') <= 9; ++p)
+            mantissa = mantissa * 10 + d;
+        return p - start;
+    };
+    const std::ptrdiff_t whole = digits();
+    std::ptrdiff_t fraction = 0;
+    if (whole > 0 && p != end && *p == decimal) {
+        ++p;
+        fraction = digits();
+        if (fraction == 0)
+            return false;
+    }
+    // 19 digits cannot overflow the integer.
+    if (whole == 0 || p != end || whole + fraction > 19 || mantissa > kExact)
+        return false;
+    const double magnitude = double(mantissa) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 NumberStatus ParseCellNumber(std::string_view cell, char decimal, double &value)

@@ -114,6 +114,11 @@ private:
 // "YYYY-MM-DD HH:MM:SS" with a fraction only when there is one, and "+hh:mm" when given.
 std::string FormatWrittenTime(std::int64_t localMicros, std::optional<std::int32_t> offset = {});
 
+// A cell that is a plain decimal number, digits with `decimal` and more digits or none, with
+// or without a leading '-' and nothing else, read exactly as from_chars reads it; false for
+// anything else, left to ParseCellNumber.
+bool ReadPlainDecimal(std::string_view cell, char decimal, double &value);
+
 // A number in a cell, with '.' or ',' as the decimal mark. With a decimal comma a '.' in the
 // cell is refused, since it may be a thousands separator ("1.234,5").
 NumberStatus ParseCellNumber(std::string_view cell, char decimal, double &value);
