@@ -165,10 +165,21 @@ private:
 
     std::size_t fieldCount_ = 0;
     std::array<std::ptrdiff_t, kColumns.size()> index_{};
-    std::array<double (*)(double), kColumns.size()> toEngine_{};
-    // With today's methods: the units of the pressure, differential and temperature columns.
-    std::array<MethodUnitScale, 3> methodUnits_{};
-    std::array<std::optional<double>, kColumns.size()> fallback_{};
+    // How each number column the file has goes into a row, in the order of kColumns, worked out
+    // from the header so that a row does only what its cells need.
+    struct NumberColumn
+    {
+        ColumnId column;
+        std::size_t field; // in the record
+        double FlowInputs::*target;
+        std::optional<double> fallback; // for a cell without a value
+        double (*toEngine)(double);     // null: `unit` (today's methods) or the value as read
+        std::optional<MethodUnitScale> unit;
+        double Row::*asRead; // where the records' averages find it; null: not averaged
+    };
+    std::vector<NumberColumn> numberColumns_;
+    // Every row's inputs before its cells: the base, and the values of the columns it lacks.
+    FlowInputs rowBase_;
 
     RowBlock block_; // being read
     FactorFlows factorFlows_;
@@ -215,23 +226,35 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
     }
     const std::optional<double> *fallbacks[] = {
         nullptr, nullptr, nullptr, nullptr, &options_.meter, &options_.bore, &options_.gravity};
-    for (std::size_t c = 0; c < kColumns.size(); ++c) {
-        toEngine_[c] = [](double v) { return v; };
-        if (fallbacks[c]) {
-            fallback_[c] = *fallbacks[c];
-            if (index_[c] < 0 && !fallback_[c] && !(c == Gravity && options_.method))
-                throw UsageError(fmt::format("no {0}: give --{0} or a '{0}' column in {1}",
-                                             kColumns[c].name, inputName));
+    double (*const toEngine[])(double) = {nullptr,
+                                          options_.pressureUnit->toEngine,
+                                          options_.differentialUnit->toEngine,
+                                          options_.temperatureUnit->toEngine,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr};
+    double Row::*const asRead[] = {
+        nullptr, &Row::pressure, &Row::differential, &Row::temperature, nullptr, nullptr, nullptr};
+    rowBase_ = options_.base;
+    for (std::size_t c = Pressure; c < kColumns.size(); ++c) {
+        const std::optional<double> fallback = fallbacks[c] ? *fallbacks[c] : std::nullopt;
+        if (fallbacks[c] && index_[c] < 0 && !fallback && !(c == Gravity && options_.method))
+            throw UsageError(fmt::format("no {0}: give --{0} or a '{0}' column in {1}",
+                                         kColumns[c].name, inputName));
+        if (index_[c] < 0) {
+            // Without a gravity column today's methods take the gas's own.
+            if (fallback)
+                rowBase_.*kColumns[c].field = *fallback;
+            continue;
         }
-    }
-    toEngine_[Pressure] = options_.pressureUnit->toEngine;
-    toEngine_[Differential] = options_.differentialUnit->toEngine;
-    toEngine_[Temperature] = options_.temperatureUnit->toEngine;
-    if (options_.method) {
-        for (std::size_t c : {Pressure, Differential, Temperature})
-            toEngine_[c] = [](double v) { return v; };
-        methodUnits_ = {options_.method->pressureUnit, options_.method->differentialUnit,
-                        options_.method->temperatureUnit};
+        NumberColumn n{ColumnId(c), std::size_t(index_[c]), kColumns[c].field, fallback,
+                       toEngine[c], std::nullopt,           asRead[c]};
+        if (options_.method && c <= Temperature) {
+            n.toEngine = nullptr;
+            n.unit = std::array{options_.method->pressureUnit, options_.method->differentialUnit,
+                                options_.method->temperatureUnit}[c - Pressure];
+        }
+        numberColumns_.push_back(n);
     }
 
     // Missing values are counted for the columns the file has.
@@ -286,26 +309,26 @@ void Batch::add(const CsvReader &reader)
         throw CsvError(reader.line(),
                        fmt::format("{} fields, but the header has {}", fields.size(), fieldCount_));
     Row &row = block_.rows[block_.used++];
+    const std::string_view raw = reader.raw();
     row.rawOffset = block_.arena.size();
-    row.rawSize = reader.raw().size();
-    block_.arena += reader.raw();
+    row.rawSize = raw.size();
+    block_.arena += raw;
     row.pad = fieldCount_ - fields.size();
     row.reasons.clear();
     row.warnings.clear();
     row.noFlow = false;
     row.flow = std::numeric_limits<double>::quiet_NaN();
     row.energy = std::numeric_limits<double>::quiet_NaN();
-    const auto text = [&](std::size_t c) -> std::string_view {
-        const std::ptrdiff_t i = index_[c];
-        return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)]
-                                                        : std::string_view();
+    // A short record lacks its last cells.
+    const auto text = [&](std::size_t i) {
+        return i < fields.size() ? fields[i] : std::string_view();
     };
 
     // The time line takes every row whose time is good and later than the last one's, whatever
     // its numbers.
     row.onTimeLine = false;
     row.missing = 0;
-    const std::string_view time = Trim(text(Time));
+    const std::string_view time = Trim(text(std::size_t(index_[Time])));
     std::string why;
     if (IsMissingCell(time)) {
         addReason(row.reasons, "missing time");
@@ -323,33 +346,25 @@ void Batch::add(const CsvReader &reader)
         row.time = *t;
     }
 
-    row.in = options_.base;
-    for (std::size_t c = Pressure; c < kColumns.size(); ++c) {
-        double &target = row.in.*kColumns[c].field;
-        const std::string_view cell = text(c);
-        if (index_[c] < 0 || (fallback_[c] && IsMissingCell(cell))) {
-            target = *fallback_[c];
+    row.in = rowBase_;
+    for (const NumberColumn &n : numberColumns_) {
+        double &target = row.in.*n.target;
+        const std::string_view cell = text(n.field);
+        if (n.fallback && IsMissingCell(cell)) {
+            target = *n.fallback;
             continue;
         }
         const CellNumber number = ReadNumberCell(cell, decimal_);
         if (number.kind != CellNumber::Kind::Value) {
-            addReason(row.reasons, number.reason(kColumns[c].name));
+            addReason(row.reasons, number.reason(kColumns[n.column].name));
             if (number.kind == CellNumber::Kind::Missing)
-                row.missing |= missingBit_[c];
+                row.missing |= missingBit_[n.column];
             continue;
         }
         const double v = number.value;
-        target = toEngine_[c](v);
-        if (options_.method && c <= Temperature) {
-            const MethodUnitScale &unit = methodUnits_[c - Pressure];
-            target = v * unit.scale + unit.offset;
-        }
-        if (c == Pressure)
-            row.pressure = v;
-        else if (c == Differential)
-            row.differential = v;
-        else if (c == Temperature)
-            row.temperature = v;
+        target = n.toEngine ? n.toEngine(v) : n.unit ? v * n.unit->scale + n.unit->offset : v;
+        if (n.asRead)
+            row.*n.asRead = v;
     }
     if (block_.used == block_.rows.size()) {
         compute_->push(std::move(block_));
