@@ -330,10 +330,13 @@ void Batch::add(const CsvReader &reader)
     row.missing = 0;
     const std::string_view time = Trim(text(std::size_t(index_[Time])));
     std::string why;
-    if (IsMissingCell(time)) {
+    // The time is read first: a time has a year of two or four digits, which no quality word
+    // has.
+    const std::optional<WrittenTime> written = timeFormat_.parse(time);
+    if (!written && IsMissingCell(time)) {
         addReason(row.reasons, "missing time");
         row.missing |= missingBit_[Time];
-    } else if (const std::optional<WrittenTime> written = timeFormat_.parse(time); !written) {
+    } else if (!written) {
         addReason(row.reasons, "bad time");
         noteTime(reader, fmt::format("'{}' is not {}", time, timeFormat_.describe()));
     } else if (const std::optional<std::int64_t> t = clock_.instant(*written, why); !t) {

@@ -150,8 +150,12 @@ struct Fields
 std::optional<WrittenTime> assemble(const Fields &f)
 {
     using namespace std::chrono;
+    // Every return is this one object, so that it is built where the caller wants it: a
+    // WrittenTime built aside and copied in was stored in parts and read back whole, a
+    // store-forwarding stall that cost as much as all the rest of reading a time.
+    std::optional<WrittenTime> t;
     if (f.hour > 23 || f.minute > 59 || f.second > 59)
-        return std::nullopt;
+        return t;
     // Readings come seconds or minutes apart: most share the date of the one before. The date
     // as one number (the year has at most 4 digits, month and day at most 2) is one compare.
     const std::uint32_t date = (f.year * 100 + f.month) * 100 + f.day;
@@ -160,15 +164,14 @@ std::optional<WrittenTime> assemble(const Fields &f)
     if (date != lastDate) {
         const year_month_day ymd{year(int(f.year)), month(f.month), day(f.day)};
         if (!ymd.ok())
-            return std::nullopt;
+            return t;
         lastDays = sys_days(ymd).time_since_epoch().count();
         lastDate = date;
     }
-    const std::int64_t days = lastDays;
-    WrittenTime t;
-    t.local = ((days * 24 + f.hour) * 60 + f.minute) * 60 * kMicrosPerSecond +
-              std::int64_t(f.second) * kMicrosPerSecond + f.micros;
-    t.offsetSeconds = f.offset;
+    t.emplace();
+    t->local = ((lastDays * 24 + f.hour) * 60 + f.minute) * 60 * kMicrosPerSecond +
+               std::int64_t(f.second) * kMicrosPerSecond + f.micros;
+    t->offsetSeconds = f.offset;
     return t;
 }
 
@@ -537,15 +540,9 @@ std::string CellNumber::reason(std::string_view column) const
     return {};
 }
 
-CellNumber ReadNumberCell(std::string_view cell, char decimal)
+CellNumber ReadOtherNumberCell(std::string_view cell, char decimal)
 {
     CellNumber out;
-    // The usual cell, a plain decimal number with no blanks around it, needs none of the checks
-    // below.
-    if (ReadPlainDecimal(cell, decimal, out.value)) {
-        out.kind = CellNumber::Kind::Value;
-        return out;
-    }
     if (IsMissingCell(cell))
         return out;
     switch (ParseCellNumber(cell, decimal, out.value)) {

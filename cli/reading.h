@@ -72,7 +72,20 @@ struct CellNumber
     // pressure", "bad number in pressure", "non-finite pressure".
     std::string reason(std::string_view column) const;
 };
-CellNumber ReadNumberCell(std::string_view cell, char decimal);
+// A cell that is a plain decimal number, digits with `decimal` and more digits or none, with
+// or without a leading '-' and nothing else, read exactly as from_chars reads it; false for
+// anything else. The common case of ReadNumberCell, inline since every number cell comes here.
+bool ReadPlainDecimal(std::string_view cell, char decimal, double &value);
+// The other cells: blanks, quality words, other notations.
+CellNumber ReadOtherNumberCell(std::string_view cell, char decimal);
+inline CellNumber ReadNumberCell(std::string_view cell, char decimal)
+{
+    // Made whole, not field by field: a CellNumber stored in parts and read back whole stalls.
+    double value;
+    if (ReadPlainDecimal(cell, decimal, value))
+        return {CellNumber::Kind::Value, value};
+    return ReadOtherNumberCell(cell, decimal);
+}
 
 // --- Times ----------------------------------------------------------------------------------
 
@@ -113,11 +126,6 @@ private:
 
 // "YYYY-MM-DD HH:MM:SS" with a fraction only when there is one, and "+hh:mm" when given.
 std::string FormatWrittenTime(std::int64_t localMicros, std::optional<std::int32_t> offset = {});
-
-// A cell that is a plain decimal number, digits with `decimal` and more digits or none, with
-// or without a leading '-' and nothing else, read exactly as from_chars reads it; false for
-// anything else, left to ParseCellNumber.
-bool ReadPlainDecimal(std::string_view cell, char decimal, double &value);
 
 // A number in a cell, with '.' or ',' as the decimal mark. With a decimal comma a '.' in the
 // cell is refused, since it may be a thousands separator ("1.234,5").
