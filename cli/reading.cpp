@@ -562,40 +562,6 @@ CellNumber ReadOtherNumberCell(std::string_view cell, char decimal)
     return out;
 }
 
-bool ReadPlainDecimal(std::string_view cell, char decimal, double &value)
-{
-    // Readings are written with a few digits. Read as an integer and a power of ten, both exact
-    // in a double, one division gives the correctly rounded value (Clinger's fast path), as
-    // from_chars does, in a fraction of its time.
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-    constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
-    const char *p = cell.data();
-    const char *const end = p + cell.size();
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    std::uint64_t mantissa = 0; // wraps past 19 digits, which are refused below
-    const auto digits = [&] {
-        const char *const start = p;
-        for (unsigned d; p != end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') <= 9; ++p)
-            mantissa = mantissa * 10 + d;
-        return p - start;
-    };
-    const std::ptrdiff_t whole = digits();
-    std::ptrdiff_t fraction = 0;
-    if (whole > 0 && p != end && *p == decimal) {
-        ++p;
-        fraction = digits();
-    }
-    // A digit before the mark and one after it, as readings are written; anything else is
-    // left to from_chars.
-    if (whole == 0 || p != end || (p[-1] == decimal) || whole + fraction > 19 || mantissa > kExact)
-        return false;
-    const double magnitude = double(mantissa) / kPowers[fraction];
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
 NumberStatus ParseCellNumber(std::string_view cell, char decimal, double &value)
 {
     if (decimal == '.')

@@ -141,6 +141,35 @@ TEST(BatchExports, MappedHeadersTimeFormatsAndQualityWords)
     EXPECT_EQ(day[0].at("rejected"), "3");
 }
 
+TEST(BatchExports, QualityWordsInTheTimeColumnAreMissingTimesOtherTextBadTimes)
+{
+    const std::string export_ = "time,pressure,differential,temperature\n"
+                                "2024-03-01 13:00,100,4.9,55\n"
+                                ",100,4.9,55\n"
+                                " Bad ,100,4.9,55\n"
+                                "#N/A,100,4.9,55\n"
+                                "#DIV/0!,100,4.9,55\n"
+                                "13:20,100,4.9,55\n"
+                                "2024-03-01 13:30,100,4.9,55\n";
+    TempDir dir;
+    const CliRun r = batch(export_, {"--max-hold", "30m", "--totals", dir / "days.csv"});
+    EXPECT_EQ(r.status, 1);
+    // Only a time that is no quality word is named.
+    EXPECT_NE(r.err.find("<stdin>:7: column 1 ('time'): '13:20' is not an ISO 8601 time"),
+              std::string::npos)
+        << r.err;
+    const auto rows = table(r.out);
+    ASSERT_EQ(rows.size(), 7u);
+    const char *statuses[] = {
+        "ok", "missing time", "missing time", "missing time", "missing time", "bad time", "ok"};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].at("status"), statuses[i]) << i;
+    const auto day = table(readFile(dir / "days.csv"));
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_EQ(day[0].at("missing_time"), "4");
+    EXPECT_EQ(day[0].at("rejected"), "5");
+}
+
 // Hourly readings of one steady flow, written in local time; `offsets` gives the times that
 // need one (the repeated hour).
 std::string hourly(const std::vector<std::string> &times)

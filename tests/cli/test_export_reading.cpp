@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -133,6 +138,75 @@ TEST(ExportCells, NumberCellsGiveAValueOrTheReasonForNone)
             EXPECT_EQ(n.value, c.value) << c.cell;
         }
         EXPECT_EQ(n.reason("pressure"), c.reason) << c.cell;
+    }
+}
+
+TEST(ExportCells, PlainDecimalsReadAsFromCharsReadsThem)
+{
+    // The bits from_chars gives, and whether the plain reader takes the cell at all.
+    const auto expectAsFromChars = [](const std::string &cell, char decimal) {
+        std::string dotted = cell;
+        std::replace(dotted.begin(), dotted.end(), decimal, '.');
+        double expected = 0;
+        const auto [end, ec] =
+            std::from_chars(dotted.data(), dotted.data() + dotted.size(), expected);
+        ASSERT_TRUE(ec == std::errc() && end == dotted.data() + dotted.size()) << cell;
+        double value = 0;
+        ASSERT_TRUE(ReadPlainDecimal(cell, decimal, value)) << cell;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+            << cell << " read as " << value << ", from_chars gives " << expected;
+    };
+    for (const char *cell :
+         {"0", "-0", "-0.0", "167.57", "0.1", "0.3", "-35.2", "007.50", "9007199254740992",
+          "900719925474099.2", "0.000000000000000001", "1.797693134862315", "0.1234567890123456"})
+        expectAsFromChars(cell, '.');
+    expectAsFromChars("167,57", ',');
+    expectAsFromChars("-0,001", ',');
+    // Digits with up to 19 digits and 2^53 as the integer: a sweep over the sizes of both parts
+    // and the signs.
+    std::mt19937_64 random(20);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t mantissa = random() >> (11 + random() % 53);
+        std::string digits = std::to_string(mantissa);
+        const std::size_t fraction = random() % std::min<std::size_t>(digits.size() + 1, 19);
+        if (fraction == digits.size())
+            digits.insert(0, "0");
+        if (fraction > 0)
+            digits.insert(digits.size() - fraction, ".");
+        expectAsFromChars((random() % 2 ? "-" : "") + digits, '.');
+    }
+    // Everything else is left to the full reading, unchanged.
+    const struct
+    {
+        const char *cell;
+        char decimal;
+    } others[] = {
+        {"", '.'},
+        {"-", '.'},
+        {"1.", '.'},
+        {".5", '.'},
+        {"-.5", '.'},
+        {"+1", '.'},
+        {"1e5", '.'},
+        {" 1", '.'},
+        {"1 ", '.'},
+        {"1.2.3", '.'},
+        {"12,5", '.'},
+        {"12.5", ','},
+        {"--1", '.'},
+        {"0x1", '.'},
+        {"inf", '.'},
+        {"9007199254740993", '.'},
+        {"12345678901234567890", '.'},
+        {"123456789.123456789", '.'},
+        {"1.7976931348623157", '.'},
+        {"1.2345678901234567890", '.'},
+        {"1,2,3", ','},
+    };
+    for (const auto &c : others) {
+        double value = 42;
+        EXPECT_FALSE(ReadPlainDecimal(c.cell, c.decimal, value)) << c.cell;
+        EXPECT_EQ(value, 42) << c.cell;
     }
 }
 
@@ -268,7 +342,8 @@ TEST(ExportTimes, Iso8601Forms)
     for (const char *bad :
          {"0000-00-00 00:00", "2024-03-10", "2024-03-10 14", "2024-02-30 00:00", "2024-03-10 24:00",
           "2024-03-10x14:30", "2024-03-10 14:30:60", "2024-03-10 14:30Q", "2024-03-10 14:30+5",
-          "2024-3-10 14:30", "2024-03-10 14:30:05."})
+          "2024-3-10 14:30", "2024-03-10 14:30:05.", "2024-03-10 14:30:5x", "2024-03-1x 14:30",
+          "2x24-03-10 14:30:00", "2024-03-10 14:3x:00", "2024-03-10T24:00:00", "2024/03/10 14:30"})
         EXPECT_FALSE(iso.parse(bad)) << bad;
     // A thread that has read no date yet still checks its first one.
     bool parsed = true;

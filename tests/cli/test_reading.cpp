@@ -52,6 +52,10 @@ TEST(CsvReader, ReadsTheCommonDialect)
         {"quoted CRLF ending", "\"q\"\r\n", {{1, "\"q\"", {"q"}}}},
         {"text after a closing quote is kept", "\"ab\"c,d\n", {{1, "\"ab\"c,d", {"abc", "d"}}}},
         {"quote inside a field is literal", "a\"b,c\n", {{1, "a\"b,c", {"a\"b", "c"}}}},
+        {"CR at the end of the input", "a,b\r", {{1, "a,b", {"a", "b"}}}},
+        {"CR inside a later record is text",
+         "h\na\rb,c\n",
+         {{1, "h", {"h"}}, {2, "a\rb,c", {"a\rb", "c"}}}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readAll(c.text), c.records) << c.name;
@@ -71,6 +75,25 @@ TEST(CsvReader, RecordsLongerThanTheReadBlockAndSpanningRefills)
     const std::string big(200000, 'z'); // longer than one read block
     text += big + "\n";
     expected.push_back({3001, big, {big}});
+    EXPECT_EQ(readAll(text), expected);
+}
+
+TEST(CsvReader, PlainAndQuotedRecordsMixedAcrossRefills)
+{
+    // Records without quotes, split in place, between quoted ones, crossing the reader's block
+    // boundaries at every offset.
+    std::string text;
+    std::vector<Record> expected;
+    for (std::size_t i = 0; i < 6000; ++i) {
+        const std::string field(i % 89, char('a' + i % 26)), number = std::to_string(i);
+        Record r{i + 1, field + ",," + number, {field, "", number}};
+        if (i % 3 == 0)
+            r = {i + 1, "\"" + field + ",\"," + number, {field + ",", number}};
+        text += r.raw + (i % 2 ? "\r\n" : "\n");
+        expected.push_back(r);
+    }
+    text += "last,line"; // no line ending
+    expected.push_back({6001, "last,line", {"last", "line"}});
     EXPECT_EQ(readAll(text), expected);
 }
 
