@@ -147,7 +147,7 @@ struct Fields
     std::optional<std::int32_t> offset;
 };
 
-std::optional<WrittenTime> assemble(const Fields &f)
+inline std::optional<WrittenTime> assemble(const Fields &f)
 {
     using namespace std::chrono;
     // Every return is this one object, so that it is built where the caller wants it: a
