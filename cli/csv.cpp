@@ -28,6 +28,7 @@ CsvReader::CsvReader(std::istream &in, std::size_t maxRecordBytes, char delimite
 
 void CsvReader::refill()
 {
+    quoteKnown_ = false;
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -59,7 +60,13 @@ CsvReader::Scan CsvReader::scan()
         if (!newline && !eof_)
             return Scan::NeedMore;
         const char *recordEnd = newline ? newline : stop;
-        if (!std::memchr(from, '"', std::size_t(recordEnd - from))) {
+        // The next quote is looked for once for many records: most files have none.
+        if (!quoteKnown_ || quote_ < begin_) {
+            const auto *quote = static_cast<const char *>(std::memchr(from, '"', end_ - begin_));
+            quote_ = quote ? std::size_t(quote - data) : end_;
+            quoteKnown_ = true;
+        }
+        if (quote_ >= std::size_t(recordEnd - data)) {
             consumed_ = newline ? std::size_t(newline - data) + 1 : end_;
             if (recordEnd > from && recordEnd[-1] == '\r')
                 --recordEnd;

@@ -46,6 +46,9 @@ private:
     char delimiter_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0, end_ = 0; // unread bytes
+    // Where the next '"' at or after begin_ is, or end_ for none, until a refill moves the bytes.
+    std::size_t quote_ = 0;
+    bool quoteKnown_ = false;
     bool eof_ = false;
     bool first_ = true;
     std::size_t line_ = 0, nextLine_ = 1;
