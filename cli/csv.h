@@ -46,7 +46,8 @@ private:
     char delimiter_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0, end_ = 0; // unread bytes
-    // Where the next '"' at or after begin_ is, or end_ for none, until a refill moves the bytes.
+    // The index in buffer_ of the next '"' at or after begin_, or end_ for none; known until a
+    // refill moves the bytes.
     std::size_t quote_ = 0;
     bool quoteKnown_ = false;
     bool eof_ = false;

@@ -73,8 +73,8 @@ struct CellNumber
     // pressure", "bad number in pressure", "non-finite pressure".
     std::string reason(std::string_view column) const;
 };
-// A cell that is a plain decimal number, digits with `decimal` and more digits or none, with
-// or without a leading '-' and nothing else, read exactly as from_chars reads it; false for
+// A cell that is a plain decimal number (digits, or digits, `decimal` and digits, with or
+// without a leading '-', and nothing else), read exactly as from_chars reads it; false for
 // anything else. The common case of ReadNumberCell, inline since every number cell comes here.
 inline bool ReadPlainDecimal(std::string_view cell, char decimal, double &value)
 {
