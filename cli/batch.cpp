@@ -404,20 +404,17 @@ void Batch::writePending(std::int64_t duration)
         numbers.hasEnergy = std::isfinite(waiting_.energy);
         numbers.energy = waiting_.energy * days;
     }
-    Interval interval{waiting_.time, waiting_.time + duration, Interval::Kind::Unknown, 0, 0, 0, 0};
-    if (waiting_.ok)
-        interval = {waiting_.time,      waiting_.time + duration, Interval::Kind::Flow,
-                    waiting_.flow,      waiting_.values[0],       waiting_.values[1],
-                    waiting_.values[2], waiting_.energy};
-    record(interval);
+    record(waiting_.ok ? Interval{waiting_.time, waiting_.time + duration, Interval::Kind::Flow,
+                                  waiting_.flow, waiting_.values[0], waiting_.values[1],
+                                  waiting_.values[2], waiting_.energy}
+                       : Interval{waiting_.time, waiting_.time + duration, Interval::Kind::Unknown,
+                                  0, 0, 0, 0});
     pendingDone(numbers);
 }
 
 void Batch::pendingDone(const RowNumbers &numbers)
 {
-    RowLines::Row &line = lines_.rows[pendingLine_];
-    line.numbers = numbers;
-    lines_.setStatus(line, waiting_.status);
+    lines_.rows[pendingLine_].numbers = numbers;
     pending_ = false;
     if (!holding_)
         return;
@@ -447,8 +444,7 @@ void Batch::handOver()
             const RowLines::Row &row = lines_.rows[i];
             RowLines::Row &copy = next.add(lines_.raw(row), row.pad);
             copy.numbers = row.numbers;
-            if (i != pendingLine_ || !pending_)
-                next.setStatus(copy, lines_.status(row));
+            next.setStatus(copy, lines_.status(row));
         }
         lines_.rows.resize(keep);
         writer_.push(std::move(lines_));
@@ -470,10 +466,16 @@ void Batch::handOver()
 void Batch::resolvePending(const TimeLine::Interval &interval)
 {
     const std::int64_t next = interval.start + interval.duration;
-    switch (interval.kind) {
-    case TimeLine::Interval::Kind::Held:
+    if (interval.kind == TimeLine::Interval::Kind::Held) {
         writePending(interval.duration);
         return;
+    }
+    // The line was written with the row's own status; a gap or an interval too long changes it.
+    RowLines::Row &line = lines_.rows[pendingLine_];
+    waiting_.status = lines_.status(line);
+    switch (interval.kind) {
+    case TimeLine::Interval::Kind::Held:
+        break;
     case TimeLine::Interval::Kind::Gap:
         // A gap in the data: no volume for it, and its time is counted as such.
         waiting_.markGap();
@@ -496,6 +498,7 @@ void Batch::resolvePending(const TimeLine::Interval &interval)
         break;
     }
     }
+    lines_.setStatus(line, waiting_.status);
     writePendingWithoutVolume();
 }
 
@@ -513,15 +516,14 @@ void Batch::emit(Row &row, std::string_view arena)
     const bool ok = row.reasons.empty();
     ++rows_;
     rejected_ += !ok;
-    // The status as text, unquoted: ok and its warning codes, no-flow, or the reasons.
-    const auto appendStatus = [&](std::string &out) {
-        if (!ok)
-            out += row.reasons;
-        else if (row.noFlow)
-            out += "no-flow";
-        else
-            out.append("ok").append(row.warnings);
-    };
+    // The status as text, unquoted, in two pieces: ok and its warning codes, no-flow, or the
+    // reasons.
+    using namespace std::string_view_literals;
+    const std::array<std::string_view, 2> status =
+        !ok          ? std::array{std::string_view(row.reasons), ""sv}
+        : row.noFlow ? std::array{"no-flow"sv, ""sv}
+                     : std::array{"ok"sv, std::string_view(row.warnings)};
+    const std::string_view raw = arena.substr(row.rawOffset, row.rawSize);
     if (row.onTimeLine) {
         if (const std::optional<TimeLine::Interval> before = timeLine_.add(row.time))
             resolvePending(*before);
@@ -535,27 +537,25 @@ void Batch::emit(Row &row, std::string_view arena)
         waiting_.values[0] = row.pressure;
         waiting_.values[1] = row.differential;
         waiting_.values[2] = row.temperature;
-        waiting_.status.clear();
-        appendStatus(waiting_.status);
         pendingLine_ = lines_.rows.size();
-        lines_.add(arena.substr(row.rawOffset, row.rawSize), row.pad);
+        // Its numbers wait for the next row; its status is written now and changed in the rare
+        // case that its interval turns out a gap or too long.
+        lines_.setStatus(lines_.add(raw, row.pad), status[0], status[1]);
         return;
     }
     countRow(row, !ok);
-    const std::string_view raw = arena.substr(row.rawOffset, row.rawSize);
     RowNumbers numbers;
     numbers.hasFlow = ok;
     numbers.flow = row.flow;
-    std::string status;
-    appendStatus(status);
     if (holding_) {
-        AppendRowLine(held_.buffer(), raw, row.pad, numbers, status, format());
+        AppendRowLine(held_.buffer(), raw, row.pad, numbers,
+                      std::string(status[0]).append(status[1]), format());
         held_.maybeSpill();
         return;
     }
     RowLines::Row &line = lines_.add(raw, row.pad);
     line.numbers = numbers;
-    lines_.setStatus(line, status);
+    lines_.setStatus(line, status[0], status[1]);
 }
 
 void Batch::finish()

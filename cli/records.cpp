@@ -20,6 +20,8 @@ void Records::Counts::add(bool isRejected, std::uint32_t mask)
 {
     ++rows;
     rejected += isRejected;
+    if (mask == 0) // most rows
+        return;
     for (std::size_t i = 0; i < missing.size(); ++i)
         missing[i] += (mask >> i) & 1u;
 }
@@ -55,30 +57,37 @@ Period Records::periodOf(std::int64_t t) const
 
 void Records::add(const Interval &in)
 {
-    // Most intervals lie inside the open period: no need to look the periods up.
-    const bool inside = haveOpen_ && in.start >= period_.start && in.end <= period_.end;
     if (in.start >= in.end)
         return;
-    for (Period p = inside ? period_ : periodOf(in.start);; p = periodOf(p.end)) {
+    // Most intervals lie inside the open period: no need to look the periods up.
+    if (haveOpen_ && in.start >= period_.start && in.end <= period_.end) {
+        addPart(in, in.end - in.start);
+        return;
+    }
+    for (Period p = periodOf(in.start);; p = periodOf(p.end)) {
         open(p);
-        timed_ = true;
-        const std::int64_t micros = std::min(in.end, p.end) - std::max(in.start, p.start);
-        if (in.kind == Interval::Kind::Gap) {
-            gapTime_ += micros;
-        } else if (in.kind == Interval::Kind::Flow) {
-            // A flow rate is per 24 hours, whatever the length of the day it falls in.
-            volume_ += in.flowMcfd * (double(micros) / kMicrosPerDayDouble);
-            energyTotal_ += in.energyMmbtud * (double(micros) / kMicrosPerDayDouble);
-            if (in.flowMcfd > 0) {
-                flowTime_ += micros;
-                const double seconds = double(micros) / kMicrosPerSecond;
-                sumPressure_ += in.pressure * seconds;
-                sumDifferential_ += in.differential * seconds;
-                sumTemperature_ += in.temperature * seconds;
-            }
-        }
+        addPart(in, std::min(in.end, p.end) - std::max(in.start, p.start));
         if (p.end >= in.end)
             break;
+    }
+}
+
+void Records::addPart(const Interval &in, std::int64_t micros)
+{
+    timed_ = true;
+    if (in.kind == Interval::Kind::Gap) {
+        gapTime_ += micros;
+    } else if (in.kind == Interval::Kind::Flow) {
+        // A flow rate is per 24 hours, whatever the length of the day it falls in.
+        volume_ += in.flowMcfd * (double(micros) / kMicrosPerDayDouble);
+        energyTotal_ += in.energyMmbtud * (double(micros) / kMicrosPerDayDouble);
+        if (in.flowMcfd > 0) {
+            flowTime_ += micros;
+            const double seconds = double(micros) / kMicrosPerSecond;
+            sumPressure_ += in.pressure * seconds;
+            sumDifferential_ += in.differential * seconds;
+            sumTemperature_ += in.temperature * seconds;
+        }
     }
 }
 

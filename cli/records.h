@@ -57,6 +57,8 @@ private:
         void add(bool rejected, std::uint32_t mask);
     };
 
+    // The part of `in` that lies in the open period, `micros` long.
+    void addPart(const Interval &in, std::int64_t micros);
     void open(const Period &p);
     void write();
     Period periodOf(std::int64_t t) const;

@@ -28,8 +28,12 @@ struct LineFormat
 void AppendRowLine(std::string &out, std::string_view raw, std::size_t pad,
                    const RowNumbers &numbers, std::string_view status, const LineFormat &format);
 
-// The shortest text that reads back as v, with the given decimal mark.
+// The shortest text that reads back as v, with the given decimal mark: the same characters as
+// fmt's "{}" (with '.' replaced by the mark).
 void AppendShortestNumber(std::string &out, double v, char decimal = '.');
+// The same text written at `out`, which has room for kLongestNumber characters; returns its end.
+inline constexpr std::size_t kLongestNumber = 24; // "-2.2250738585072014e-308"
+char *WriteShortestNumber(char *out, double v, char decimal = '.');
 
 // A block of lines to write: `before` as it is, then the rows.
 struct RowLines
@@ -46,7 +50,8 @@ struct RowLines
 
     // A row whose record is `raw`; its status and numbers are set later.
     Row &add(std::string_view raw, std::size_t pad);
-    void setStatus(Row &row, std::string_view status);
+    // The status of `row`: `status`, or its two pieces joined.
+    void setStatus(Row &row, std::string_view status, std::string_view more = {});
     std::string_view raw(const Row &row) const { return {text.data() + row.raw, row.rawSize}; }
     std::string_view status(const Row &row) const
     {
