@@ -396,19 +396,18 @@ void Batch::countRow(const Row &row, bool rejected)
 void Batch::writePending(std::int64_t duration)
 {
     RowNumbers numbers;
+    Interval &interval = waiting_.interval;
     if (waiting_.ok) {
         const double days = double(duration) / kMicrosPerDay;
         numbers.hasFlow = numbers.hasVolume = true;
-        numbers.flow = waiting_.flow;
-        numbers.volume = waiting_.flow * days;
-        numbers.hasEnergy = std::isfinite(waiting_.energy);
-        numbers.energy = waiting_.energy * days;
+        numbers.flow = interval.flowMcfd;
+        numbers.volume = interval.flowMcfd * days;
+        numbers.hasEnergy = std::isfinite(interval.energyMmbtud);
+        numbers.energy = interval.energyMmbtud * days;
     }
-    record(waiting_.ok ? Interval{waiting_.time, waiting_.time + duration, Interval::Kind::Flow,
-                                  waiting_.flow, waiting_.values[0], waiting_.values[1],
-                                  waiting_.values[2], waiting_.energy}
-                       : Interval{waiting_.time, waiting_.time + duration, Interval::Kind::Unknown,
-                                  0, 0, 0, 0});
+    interval.end = interval.start + duration;
+    interval.kind = waiting_.ok ? Interval::Kind::Flow : Interval::Kind::Unknown;
+    record(interval);
     pendingDone(numbers);
 }
 
@@ -479,7 +478,9 @@ void Batch::resolvePending(const TimeLine::Interval &interval)
     case TimeLine::Interval::Kind::Gap:
         // A gap in the data: no volume for it, and its time is counted as such.
         waiting_.markGap();
-        record({waiting_.time, next, Interval::Kind::Gap, 0, 0, 0, 0});
+        waiting_.interval.end = next;
+        waiting_.interval.kind = Interval::Kind::Gap;
+        record(waiting_.interval);
         break;
     case TimeLine::Interval::Kind::TooLong:
     case TimeLine::Interval::Kind::Unknown: {
@@ -507,7 +508,7 @@ void Batch::writePendingWithoutVolume()
 {
     RowNumbers numbers;
     numbers.hasFlow = waiting_.ok;
-    numbers.flow = waiting_.flow;
+    numbers.flow = waiting_.interval.flowMcfd;
     pendingDone(numbers);
 }
 
@@ -529,14 +530,10 @@ void Batch::emit(Row &row, std::string_view arena)
             resolvePending(*before);
         countRow(row, !ok);
         pending_ = true;
-        waiting_.time = row.time;
-        waiting_.flow = row.flow;
-        waiting_.energy = row.energy;
+        waiting_.interval = {row.time,     row.time,         Interval::Kind::Unknown, row.flow,
+                             row.pressure, row.differential, row.temperature,         row.energy};
         waiting_.ok = ok;
         waiting_.noFlow = row.noFlow;
-        waiting_.values[0] = row.pressure;
-        waiting_.values[1] = row.differential;
-        waiting_.values[2] = row.temperature;
         pendingLine_ = lines_.rows.size();
         // Its numbers wait for the next row; its status is written now and changed in the rare
         // case that its interval turns out a gap or too long.

@@ -4,28 +4,13 @@
 // contract day or clock hour.
 
 #include "contract_clock.h"
+#include "time_line.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The time between a reading and the next, with what the first reading says about it.
-struct Interval
-{
-    enum class Kind : unsigned char {
-        Flow,    // held at the reading's flow
-        Gap,     // longer than the longest hold: no volume, counted as gap time
-        Unknown, // the reading was rejected: no volume
-    };
-    std::int64_t start = 0, end = 0; // microseconds on the contract clock
-    Kind kind = Kind::Unknown;
-    double flowMcfd = 0;
-    // The reading's values in the file's units, averaged over the seconds with flow.
-    double pressure = 0, differential = 0, temperature = 0;
-    double energyMmbtud = 0; // with today's methods; NaN when the heating value is unknown
-};
 
 class Records
 {
