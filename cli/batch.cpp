@@ -129,7 +129,8 @@ public:
 private:
     // The computing thread's work: a block's flows, then each row onto the time line and out.
     void runBlock(RowBlock &block);
-    void emit(Row &row, std::string_view arena);
+    // A row whose record is in lines_.records.
+    void emit(Row &row);
     void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
@@ -365,10 +366,11 @@ void Batch::runBlock(RowBlock &block)
         RunMethodFlows(rows, *options_.method);
     else
         factorFlows_.run(rows);
+    // The block's records go on to the writing thread as they are, not copied row by row.
+    lines_.takeRecords(block.arena);
     for (std::size_t i = 0; i < block.used; ++i)
-        emit(block.rows[i], block.arena);
+        emit(block.rows[i]);
     block.used = 0;
-    block.arena.clear();
     handOver();
 }
 
@@ -512,7 +514,7 @@ void Batch::writePendingWithoutVolume()
     pendingDone(numbers);
 }
 
-void Batch::emit(Row &row, std::string_view arena)
+void Batch::emit(Row &row)
 {
     const bool ok = row.reasons.empty();
     ++rows_;
@@ -522,9 +524,8 @@ void Batch::emit(Row &row, std::string_view arena)
     using namespace std::string_view_literals;
     const std::array<std::string_view, 2> status =
         !ok          ? std::array{std::string_view(row.reasons), ""sv}
-        : row.noFlow ? std::array{"no-flow"sv, ""sv}
-                     : std::array{"ok"sv, std::string_view(row.warnings)};
-    const std::string_view raw = arena.substr(row.rawOffset, row.rawSize);
+        : row.noFlow ? std::array{kStatusNoFlow, ""sv}
+                     : std::array{kStatusOk, std::string_view(row.warnings)};
     if (row.onTimeLine) {
         if (const std::optional<TimeLine::Interval> before = timeLine_.add(row.time))
             resolvePending(*before);
@@ -537,7 +538,7 @@ void Batch::emit(Row &row, std::string_view arena)
         pendingLine_ = lines_.rows.size();
         // Its numbers wait for the next row; its status is written now and changed in the rare
         // case that its interval turns out a gap or too long.
-        lines_.setStatus(lines_.add(raw, row.pad), status[0], status[1]);
+        lines_.setStatus(lines_.addRead(row.rawOffset, row.rawSize, row.pad), status[0], status[1]);
         return;
     }
     countRow(row, !ok);
@@ -545,12 +546,13 @@ void Batch::emit(Row &row, std::string_view arena)
     numbers.hasFlow = ok;
     numbers.flow = row.flow;
     if (holding_) {
-        AppendRowLine(held_.buffer(), raw, row.pad, numbers,
-                      std::string(status[0]).append(status[1]), format());
+        AppendRowLine(held_.buffer(),
+                      std::string_view(lines_.records).substr(row.rawOffset, row.rawSize), row.pad,
+                      numbers, std::string(status[0]).append(status[1]), format());
         held_.maybeSpill();
         return;
     }
-    RowLines::Row &line = lines_.add(raw, row.pad);
+    RowLines::Row &line = lines_.addRead(row.rawOffset, row.rawSize, row.pad);
     line.numbers = numbers;
     lines_.setStatus(line, status[0], status[1]);
 }

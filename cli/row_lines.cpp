@@ -36,24 +36,34 @@ void WritePair(char *at, std::uint32_t pair)
     std::memcpy(at, &kDigitPairs[pair * 2], 2);
 }
 
-// Writes the digits of `digits` so that they end at `end`: eight at a time while there are
-// more, in 32-bit arithmetic (cheaper than 64-bit), then two at a time.
+// Four digits of `four` (< 10000) ending at `end`.
+void WriteFour(char *end, std::uint32_t four)
+{
+    WritePair(end - 4, four / 100);
+    WritePair(end - 2, four % 100);
+}
+
+// Writes the digits of `digits` so that they end at `end`: four at a time while there are
+// more, in 32-bit arithmetic (cheaper than 64-bit), then two, then one.
 void WriteDigits(char *end, std::uint64_t digits)
 {
     while (digits >= 100'000'000) {
         const auto eight = std::uint32_t(digits % 100'000'000);
         digits /= 100'000'000;
-        const std::uint32_t high = eight / 10'000, low = eight % 10'000;
-        WritePair(end - 8, high / 100);
-        WritePair(end - 6, high % 100);
-        WritePair(end - 4, low / 100);
-        WritePair(end - 2, low % 100);
+        WriteFour(end, eight % 10'000);
+        WriteFour(end - 4, eight / 10'000);
         end -= 8;
     }
     auto rest = std::uint32_t(digits);
-    for (; rest >= 100; rest /= 100) {
+    if (rest >= 10'000) {
+        WriteFour(end, rest % 10'000);
+        rest /= 10'000;
+        end -= 4;
+    }
+    if (rest >= 100) {
+        WritePair(end - 2, rest % 100);
+        rest /= 100;
         end -= 2;
-        WritePair(end, rest % 100);
     }
     if (rest >= 10)
         WritePair(end - 2, rest);
@@ -111,10 +121,11 @@ char *WriteShortestNumber(char *out, double v, char decimal)
     }
     if (leading >= 0) {
         // The mark inside the digits.
+        // The fraction (at most 16 digits) moves one place right in one fixed-size move, cheaper
+        // than a call; what it carries beyond the digits lies past the end, within the room.
         const int whole = leading + 1;
-        WriteDigits(out + n + 1, digits);
-        for (int i = 0; i < whole; ++i)
-            out[i] = out[i + 1];
+        WriteDigits(out + n, digits);
+        std::memmove(out + whole + 1, out + whole, 16);
         out[whole] = decimal;
         return out + n + 1;
     }
@@ -122,14 +133,15 @@ char *WriteShortestNumber(char *out, double v, char decimal)
     const int zeros = -leading - 1;
     *out++ = '0';
     *out++ = decimal;
-    std::memset(out, '0', std::size_t(zeros));
+    // At most three zeros: four in one store, cheaper than a call; the digits overwrite the rest.
+    std::memset(out, '0', 4);
     WriteDigits(out + zeros + n, digits);
     return out + zeros + n;
 }
 
 void AppendShortestNumber(std::string &out, double v, char decimal)
 {
-    char buffer[kLongestNumber];
+    char buffer[kNumberRoom];
     out.append(buffer, WriteShortestNumber(buffer, v, decimal));
 }
 
@@ -139,7 +151,7 @@ void AppendRowLine(std::string &out, std::string_view raw, std::size_t pad,
     // Room for the longest the line can be, written in place and cut to size: one append for
     // the line rather than one for each cell.
     const std::size_t start = out.size();
-    out.resize(start + raw.size() + pad + CsvFieldRoom(status) + 4 * (kLongestNumber + 1) + 1);
+    out.resize(start + raw.size() + pad + CsvFieldRoom(status) + 4 * (kNumberRoom + 1) + 1);
     const char d = format.delimiter;
     char *p = std::copy(raw.begin(), raw.end(), out.data() + start);
     p = std::fill_n(p, pad, d);
@@ -160,19 +172,60 @@ void AppendRowLine(std::string &out, std::string_view raw, std::size_t pad,
     out.resize(std::size_t(p - out.data()));
 }
 
+void RowLines::takeRecords(std::string &recordsRead)
+{
+    for (Row &row : rows)
+        if (!row.copied) {
+            const std::string_view record = raw(row);
+            row.raw = text.size();
+            row.copied = true;
+            text += record;
+        }
+    records.swap(recordsRead);
+    recordsRead.clear();
+}
+
+RowLines::Row &RowLines::addRead(std::size_t offset, std::size_t size, std::size_t pad)
+{
+    Row &row = rows.emplace_back();
+    row.raw = offset;
+    row.rawSize = size;
+    row.pad = pad;
+    return row;
+}
+
 RowLines::Row &RowLines::add(std::string_view raw, std::size_t pad)
 {
     Row &row = rows.emplace_back();
     row.raw = text.size();
     row.rawSize = raw.size();
     row.pad = pad;
+    row.copied = true;
     text += raw;
     return row;
 }
 
 void RowLines::setStatus(Row &row, std::string_view status, std::string_view more)
 {
+    if (more.empty() && (status == kStatusOk || status == kStatusNoFlow)) {
+        row.statusCode = status == kStatusOk ? Row::Status::Ok : Row::Status::NoFlow;
+        return;
+    }
+    row.statusCode = Row::Status::Text;
     row.status = text.size();
     row.statusSize = status.size() + more.size();
     text.append(status).append(more);
+}
+
+std::string_view RowLines::status(const Row &row) const
+{
+    switch (row.statusCode) {
+    case Row::Status::Ok:
+        return kStatusOk;
+    case Row::Status::NoFlow:
+        return kStatusNoFlow;
+    case Row::Status::Text:
+        break;
+    }
+    return {text.data() + row.status, row.statusSize};
 }
