@@ -431,8 +431,13 @@ void Batch::pendingDone(const RowNumbers &numbers)
 
 void Batch::send(RowLines &lines)
 {
+    // The rows still to come from the block being emitted refer to its records: they stay here,
+    // and what is sent keeps copies.
+    RowLines next = writer_.take();
+    lines.copyRecords();
+    next.takeRecords(lines.records);
     writer_.push(std::move(lines));
-    lines = writer_.take();
+    lines = std::move(next);
 }
 
 void Batch::handOver()

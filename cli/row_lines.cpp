@@ -174,6 +174,13 @@ void AppendRowLine(std::string &out, std::string_view raw, std::size_t pad,
 
 void RowLines::takeRecords(std::string &recordsRead)
 {
+    copyRecords();
+    records.swap(recordsRead);
+    recordsRead.clear();
+}
+
+void RowLines::copyRecords()
+{
     for (Row &row : rows)
         if (!row.copied) {
             const std::string_view record = raw(row);
@@ -181,8 +188,6 @@ void RowLines::takeRecords(std::string &recordsRead)
             row.copied = true;
             text += record;
         }
-    records.swap(recordsRead);
-    recordsRead.clear();
 }
 
 RowLines::Row &RowLines::addRead(std::size_t offset, std::size_t size, std::size_t pad)

@@ -64,6 +64,8 @@ struct RowLines
     // The records of the rows to be added next, in place of `recordsRead`, which gets an emptied
     // string back. Rows that still refer to the records before get their own copies.
     void takeRecords(std::string &recordsRead);
+    // Rows that refer to `records` get their own copies, so that the records can go elsewhere.
+    void copyRecords();
     // A row whose record is records[offset, offset + size); its status and numbers are set later.
     Row &addRead(std::size_t offset, std::size_t size, std::size_t pad);
     // A row whose record is a copy of `raw`.
