@@ -43,16 +43,28 @@ void WriteFour(char *end, std::uint32_t four)
     WritePair(end - 2, four % 100);
 }
 
-// Writes the digits of `digits` so that they end at `end`: four at a time while there are
-// more, in 32-bit arithmetic (cheaper than 64-bit), then two, then one.
+// The eight digits of `eight` (< 10^8) at `out`, without a division: eight / 10^6 in fixed
+// point (48 fraction bits; 2^48 / 10^6 rounded up, exact for every such number, checked for all)
+// holds the first two digits in its integer part, and each multiplication of the fraction by 100
+// brings the next two there. About half the work of dividing by 100 four times.
+void WriteEight(char *out, std::uint32_t eight)
+{
+    constexpr std::uint64_t kFraction = (std::uint64_t(1) << 48) - 1;
+    std::uint64_t fixed = std::uint64_t(eight) * 281'474'977;
+    for (int i = 0; i < 4; ++i) {
+        WritePair(out + 2 * i, std::uint32_t(fixed >> 48));
+        fixed = (fixed & kFraction) * 100;
+    }
+}
+
+// Writes the digits of `digits` so that they end at `end`: eight at a time while there are
+// more, then four, two and one.
 void WriteDigits(char *end, std::uint64_t digits)
 {
     while (digits >= 100'000'000) {
-        const auto eight = std::uint32_t(digits % 100'000'000);
-        digits /= 100'000'000;
-        WriteFour(end, eight % 10'000);
-        WriteFour(end - 4, eight / 10'000);
         end -= 8;
+        WriteEight(end, std::uint32_t(digits % 100'000'000));
+        digits /= 100'000'000;
     }
     auto rest = std::uint32_t(digits);
     if (rest >= 10'000) {
