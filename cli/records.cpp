@@ -16,16 +16,6 @@ void appendSeconds(std::string &out, std::int64_t micros)
 
 } // namespace
 
-void Records::Counts::add(bool isRejected, std::uint32_t mask)
-{
-    ++rows;
-    rejected += isRejected;
-    if (mask == 0) // most rows
-        return;
-    for (std::size_t i = 0; i < missing.size(); ++i)
-        missing[i] += (mask >> i) & 1u;
-}
-
 Records::Records(const ContractClock &clock, Span span, bool full, bool energy,
                  std::vector<std::string> missingColumns, Write write)
     : clock_(clock), span_(span), full_(full), energy_(energy),
@@ -89,13 +79,6 @@ void Records::addPart(const Interval &in, std::int64_t micros)
             sumTemperature_ += in.temperature * seconds;
         }
     }
-}
-
-void Records::countRow(std::int64_t t, bool rejected, std::uint32_t missing)
-{
-    if (!haveOpen_ || t < period_.start || t >= period_.end)
-        open(periodOf(t));
-    counts_.add(rejected, missing);
 }
 
 void Records::countLoose(bool rejected, std::uint32_t missing)

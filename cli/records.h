@@ -25,8 +25,13 @@ public:
             std::vector<std::string> missingColumns, Write write);
 
     void add(const Interval &interval);
-    // A reading at instant t, in the period that holds t.
-    void countRow(std::int64_t t, bool rejected, std::uint32_t missing);
+    // A reading at instant t, in the period that holds t. Inline: it runs for every row.
+    void countRow(std::int64_t t, bool rejected, std::uint32_t missing)
+    {
+        if (!haveOpen_ || t < period_.start || t >= period_.end)
+            open(periodOf(t));
+        counts_.add(rejected, missing);
+    }
     // A reading with no usable time: in the open period, or the first one to open.
     void countLoose(bool rejected, std::uint32_t missing);
     // The last reading counted turns out rejected after all (its period is still open).
@@ -39,7 +44,15 @@ private:
     {
         std::size_t rows = 0, rejected = 0;
         std::vector<std::size_t> missing;
-        void add(bool rejected, std::uint32_t mask);
+        void add(bool isRejected, std::uint32_t mask)
+        {
+            ++rows;
+            rejected += isRejected;
+            if (mask == 0) // most rows
+                return;
+            for (std::size_t i = 0; i < missing.size(); ++i)
+                missing[i] += (mask >> i) & 1u;
+        }
     };
 
     // The part of `in` that lies in the open period, `micros` long.

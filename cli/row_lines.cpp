@@ -233,16 +233,3 @@ void RowLines::setStatus(Row &row, std::string_view status, std::string_view mor
     row.statusSize = status.size() + more.size();
     text.append(status).append(more);
 }
-
-std::string_view RowLines::status(const Row &row) const
-{
-    switch (row.statusCode) {
-    case Row::Status::Ok:
-        return kStatusOk;
-    case Row::Status::NoFlow:
-        return kStatusNoFlow;
-    case Row::Status::Text:
-        break;
-    }
-    return {text.data() + row.status, row.statusSize};
-}

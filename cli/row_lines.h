@@ -76,7 +76,18 @@ struct RowLines
     {
         return {(row.copied ? text : records).data() + row.raw, row.rawSize};
     }
-    std::string_view status(const Row &row) const;
+    std::string_view status(const Row &row) const
+    {
+        switch (row.statusCode) {
+        case Row::Status::Ok:
+            return kStatusOk;
+        case Row::Status::NoFlow:
+            return kStatusNoFlow;
+        case Row::Status::Text:
+            break;
+        }
+        return {text.data() + row.status, row.statusSize};
+    }
     void appendTo(std::string &out, const Row &row, const LineFormat &format) const
     {
         AppendRowLine(out, raw(row), row.pad, row.numbers, status(row), format);
