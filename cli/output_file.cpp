@@ -83,20 +83,6 @@ protected:
         setp(data_.data(), data_.data() + data_.size());
         return 0;
     }
-    // A write as large as the buffer (the batch's blocks of lines) goes straight to the file
-    // rather than through the buffer in pieces: one copy of the output fewer.
-    std::streamsize xsputn(const char *s, std::streamsize n) override
-    {
-        if (std::size_t(n) < data_.size())
-            return std::streambuf::xsputn(s, n);
-        if (sync() != 0)
-            return 0;
-        if (!writeAll(fd_, s, std::size_t(n))) {
-            error_ = errno;
-            return 0;
-        }
-        return n;
-    }
     int_type overflow(int_type c) override
     {
         if (sync() != 0)

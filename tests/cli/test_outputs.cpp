@@ -1,8 +1,6 @@
 // Where tarnwell batch writes: standard output, devices, FIFOs, symlinks, names that clash, and
 // what it says when a write or its temporary file fails.
 #include "cli_run.h"
-#include "errors.h"
-#include "output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -197,39 +195,6 @@ TEST(Outputs, AFailedWriteSaysWhyAndCommitsNothing)
         EXPECT_EQ(r.err, "tarnwell: cannot write " + c.failing + ": No space left on device\n");
         EXPECT_EQ(readFile(dir / "out.csv"), "precious\n");
     }
-}
-
-// Writes as large as the file's buffer go straight to the file: they keep their place between
-// buffered ones, and a failed one says why.
-TEST(Outputs, LargeWritesKeepTheirPlaceAndTheirFailures)
-{
-    TempDir dir;
-    const std::string large(300000, 'L');
-    {
-        OutputFile file(dir / "out.txt");
-        file.stream() << "before,";
-        file.stream().write(large.data(), std::streamsize(large.size()));
-        file.stream() << ",after";
-        file.commit();
-    }
-    EXPECT_EQ(readFile(dir / "out.txt"), "before," + large + ",after");
-
-    const std::string full = device(dir, "full", 7);
-    OutputFile file(full);
-    file.stream() << "before,";
-    file.stream().write(large.data(), std::streamsize(large.size()));
-    EXPECT_FALSE(file.stream());
-    EXPECT_THROW(
-        {
-            try {
-                file.fail();
-            } catch (const UsageError &e) {
-                EXPECT_EQ(std::string(e.what()),
-                          "cannot write " + full + ": No space left on device");
-                throw;
-            }
-        },
-        UsageError);
 }
 
 // Rows held behind one that waits for its successor: more than the memory limit, so they go to
