@@ -480,7 +480,7 @@ void Batch::resolvePending(const TimeLine::Interval &interval)
     RowLines::Row &line = lines_.rows[pendingLine_];
     waiting_.status = lines_.status(line);
     switch (interval.kind) {
-    case TimeLine::Interval::Kind::Held:
+    case TimeLine::Interval::Kind::Held: // above
         break;
     case TimeLine::Interval::Kind::Gap:
         // A gap in the data: no volume for it, and its time is counted as such.

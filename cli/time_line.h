@@ -90,8 +90,8 @@ struct Interval
     double energyMmbtud = 0; // with today's methods; NaN when the heating value is unknown
 };
 
-// The last reading on the time line, waiting for the next one to know its interval, with its
-// row's status as it will be written.
+// The last reading on the time line, waiting for the next one to know its interval, and what
+// that interval does to its row's status.
 struct PendingReading
 {
     // From its time on, with its flow, values and energy; the end and kind once the next reading
@@ -100,7 +100,7 @@ struct PendingReading
     Interval interval;
     bool ok = false;     // a good row, with a flow
     bool noFlow = false; // a meter shut in
-    std::string status;  // "ok" and its warning codes, "no-flow", or the reasons
+    std::string status;  // "ok" and its warning codes, "no-flow", or the reasons; then changed
 
     // Its interval is a gap in the data: "gap" stands in place of "ok" (its warning codes kept)
     // or "no-flow", or follows the reasons of a rejected row.
