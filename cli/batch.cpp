@@ -129,7 +129,8 @@ public:
 private:
     // The computing thread's work: a block's flows, then each row onto the time line and out.
     void runBlock(RowBlock &block);
-    void emit(Row &row, std::string_view arena);
+    // A row whose record is in lines_.records.
+    void emit(Row &row);
     void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
@@ -383,10 +384,11 @@ void Batch::runBlock(RowBlock &block)
         RunMethodFlows(rows, *options_.method);
     else
         factorFlows_.run(rows);
+    // The block's records go on to the writing thread as they are, not copied row by row.
+    lines_.takeRecords(block.arena);
     for (std::size_t i = 0; i < block.used; ++i)
-        emit(block.rows[i], block.arena);
+        emit(block.rows[i]);
     block.used = 0;
-    block.arena.clear();
     handOver();
 }
 
@@ -414,28 +416,24 @@ void Batch::countRow(const Row &row, bool rejected)
 void Batch::writePending(std::int64_t duration)
 {
     RowNumbers numbers;
+    Interval &interval = waiting_.interval;
     if (waiting_.ok) {
         const double days = double(duration) / kMicrosPerDay;
         numbers.hasFlow = numbers.hasVolume = true;
-        numbers.flow = waiting_.flow;
-        numbers.volume = waiting_.flow * days;
-        numbers.hasEnergy = std::isfinite(waiting_.energy);
-        numbers.energy = waiting_.energy * days;
+        numbers.flow = interval.flowMcfd;
+        numbers.volume = interval.flowMcfd * days;
+        numbers.hasEnergy = std::isfinite(interval.energyMmbtud);
+        numbers.energy = interval.energyMmbtud * days;
     }
-    Interval interval{waiting_.time, waiting_.time + duration, Interval::Kind::Unknown, 0, 0, 0, 0};
-    if (waiting_.ok)
-        interval = {waiting_.time,      waiting_.time + duration, Interval::Kind::Flow,
-                    waiting_.flow,      waiting_.values[0],       waiting_.values[1],
-                    waiting_.values[2], waiting_.energy};
+    interval.end = interval.start + duration;
+    interval.kind = waiting_.ok ? Interval::Kind::Flow : Interval::Kind::Unknown;
     record(interval);
     pendingDone(numbers);
 }
 
 void Batch::pendingDone(const RowNumbers &numbers)
 {
-    RowLines::Row &line = lines_.rows[pendingLine_];
-    line.numbers = numbers;
-    lines_.setStatus(line, waiting_.status);
+    lines_.rows[pendingLine_].numbers = numbers;
     pending_ = false;
     if (!holding_)
         return;
@@ -451,8 +449,13 @@ void Batch::pendingDone(const RowNumbers &numbers)
 
 void Batch::send(RowLines &lines)
 {
+    // The rows still to come from the block being emitted refer to its records: they stay here,
+    // and what is sent keeps copies.
+    RowLines next = writer_.take();
+    lines.copyRecords();
+    next.takeRecords(lines.records);
     writer_.push(std::move(lines));
-    lines = writer_.take();
+    lines = std::move(next);
 }
 
 void Batch::handOver()
@@ -465,8 +468,7 @@ void Batch::handOver()
             const RowLines::Row &row = lines_.rows[i];
             RowLines::Row &copy = next.add(lines_.raw(row), row.pad);
             copy.numbers = row.numbers;
-            if (i != pendingLine_ || !pending_)
-                next.setStatus(copy, lines_.status(row));
+            next.setStatus(copy, lines_.status(row));
         }
         lines_.rows.resize(keep);
         writer_.push(std::move(lines_));
@@ -488,14 +490,22 @@ void Batch::handOver()
 void Batch::resolvePending(const TimeLine::Interval &interval)
 {
     const std::int64_t next = interval.start + interval.duration;
-    switch (interval.kind) {
-    case TimeLine::Interval::Kind::Held:
+    if (interval.kind == TimeLine::Interval::Kind::Held) {
         writePending(interval.duration);
         return;
+    }
+    // The line was written with the row's own status; a gap or an interval too long changes it.
+    RowLines::Row &line = lines_.rows[pendingLine_];
+    waiting_.status = lines_.status(line);
+    switch (interval.kind) {
+    case TimeLine::Interval::Kind::Held: // above
+        break;
     case TimeLine::Interval::Kind::Gap:
         // A gap in the data: no volume for it, and its time is counted as such.
         waiting_.markGap();
-        record({waiting_.time, next, Interval::Kind::Gap, 0, 0, 0, 0});
+        waiting_.interval.end = next;
+        waiting_.interval.kind = Interval::Kind::Gap;
+        record(waiting_.interval);
         break;
     case TimeLine::Interval::Kind::TooLong:
     case TimeLine::Interval::Kind::Unknown: {
@@ -514,6 +524,7 @@ void Batch::resolvePending(const TimeLine::Interval &interval)
         break;
     }
     }
+    lines_.setStatus(line, waiting_.status);
     writePendingWithoutVolume();
 }
 
@@ -522,58 +533,51 @@ void Batch::writePendingWithoutVolume()
 {
     RowNumbers numbers;
     numbers.hasFlow = waiting_.ok;
-    numbers.flow = waiting_.flow;
+    numbers.flow = waiting_.interval.flowMcfd;
     pendingDone(numbers);
 }
 
-void Batch::emit(Row &row, std::string_view arena)
+void Batch::emit(Row &row)
 {
     const bool ok = row.reasons.empty();
     ++rows_;
     rejected_ += !ok;
-    // The status as text, unquoted: ok and its warning codes, no-flow, or the reasons.
-    const auto appendStatus = [&](std::string &out) {
-        if (!ok)
-            out += row.reasons;
-        else if (row.noFlow)
-            out += "no-flow";
-        else
-            out.append("ok").append(row.warnings);
-    };
+    // The status as text, unquoted, in two pieces: ok and its warning codes, no-flow, or the
+    // reasons.
+    using namespace std::string_view_literals;
+    const std::array<std::string_view, 2> status =
+        !ok          ? std::array{std::string_view(row.reasons), ""sv}
+        : row.noFlow ? std::array{kStatusNoFlow, ""sv}
+                     : std::array{kStatusOk, std::string_view(row.warnings)};
     if (row.onTimeLine) {
         if (const std::optional<TimeLine::Interval> before = timeLine_.add(row.time))
             resolvePending(*before);
         countRow(row, !ok);
         pending_ = true;
-        waiting_.time = row.time;
-        waiting_.flow = row.flow;
-        waiting_.energy = row.energy;
+        waiting_.interval = {row.time,     row.time,         Interval::Kind::Unknown, row.flow,
+                             row.pressure, row.differential, row.temperature,         row.energy};
         waiting_.ok = ok;
         waiting_.noFlow = row.noFlow;
-        waiting_.values[0] = row.pressure;
-        waiting_.values[1] = row.differential;
-        waiting_.values[2] = row.temperature;
-        waiting_.status.clear();
-        appendStatus(waiting_.status);
         pendingLine_ = lines_.rows.size();
-        lines_.add(arena.substr(row.rawOffset, row.rawSize), row.pad);
+        // Its numbers wait for the next row; its status is written now and changed in the rare
+        // case that its interval turns out a gap or too long.
+        lines_.setStatus(lines_.addRead(row.rawOffset, row.rawSize, row.pad), status[0], status[1]);
         return;
     }
     countRow(row, !ok);
-    const std::string_view raw = arena.substr(row.rawOffset, row.rawSize);
     RowNumbers numbers;
     numbers.hasFlow = ok;
     numbers.flow = row.flow;
-    std::string status;
-    appendStatus(status);
     if (holding_) {
-        AppendRowLine(held_.buffer(), raw, row.pad, numbers, status, format());
+        AppendRowLine(held_.buffer(),
+                      std::string_view(lines_.records).substr(row.rawOffset, row.rawSize), row.pad,
+                      numbers, std::string(status[0]).append(status[1]), format());
         held_.maybeSpill();
         return;
     }
-    RowLines::Row &line = lines_.add(raw, row.pad);
+    RowLines::Row &line = lines_.addRead(row.rawOffset, row.rawSize, row.pad);
     line.numbers = numbers;
-    lines_.setStatus(line, status);
+    lines_.setStatus(line, status[0], status[1]);
 }
 
 void Batch::finish()

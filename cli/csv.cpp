@@ -238,18 +238,26 @@ char DetectCsvDelimiter(std::string_view line)
     return ',';
 }
 
-void AppendCsvField(std::string &out, std::string_view field, char delimiter)
+char *WriteCsvField(char *out, std::string_view field, char delimiter)
 {
-    const char special[] = {delimiter, '"', '\r', '\n', '\0'};
-    if (field.find_first_of(special) == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
+    const auto special = [delimiter](char c) {
+        return c == delimiter || c == '"' || c == '\r' || c == '\n';
+    };
+    if (std::none_of(field.begin(), field.end(), special))
+        return std::copy(field.begin(), field.end(), out);
+    *out++ = '"';
     for (char c : field) {
         if (c == '"')
-            out += '"';
-        out += c;
+            *out++ = '"';
+        *out++ = c;
     }
-    out += '"';
+    *out++ = '"';
+    return out;
+}
+
+void AppendCsvField(std::string &out, std::string_view field, char delimiter)
+{
+    const std::size_t start = out.size();
+    out.resize(start + CsvFieldRoom(field));
+    out.resize(std::size_t(WriteCsvField(out.data() + start, field, delimiter) - out.data()));
 }

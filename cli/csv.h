@@ -72,3 +72,9 @@ char DetectCsvDelimiter(std::string_view headerLine);
 
 // Appends `field` to `out`, in double quotes when it holds the delimiter, a quote or a line break.
 void AppendCsvField(std::string &out, std::string_view field, char delimiter = ',');
+// The same written at `out`, which has room for CsvFieldRoom(field) characters; returns its end.
+char *WriteCsvField(char *out, std::string_view field, char delimiter);
+inline std::size_t CsvFieldRoom(std::string_view field)
+{
+    return 2 * field.size() + 2; // every character a quote, and the two around
+}

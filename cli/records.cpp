@@ -16,14 +16,6 @@ void appendSeconds(std::string &out, std::int64_t micros)
 
 } // namespace
 
-void Records::Counts::add(bool isRejected, std::uint32_t mask)
-{
-    ++rows;
-    rejected += isRejected;
-    for (std::size_t i = 0; i < missing.size(); ++i)
-        missing[i] += (mask >> i) & 1u;
-}
-
 Records::Records(const ContractClock &clock, Span span, bool full, bool energy,
                  std::vector<std::string> missingColumns, Write write)
     : clock_(clock), span_(span), full_(full), energy_(energy),
@@ -55,38 +47,38 @@ Period Records::periodOf(std::int64_t t) const
 
 void Records::add(const Interval &in)
 {
-    // Most intervals lie inside the open period: no need to look the periods up.
-    const bool inside = haveOpen_ && in.start >= period_.start && in.end <= period_.end;
     if (in.start >= in.end)
         return;
-    for (Period p = inside ? period_ : periodOf(in.start);; p = periodOf(p.end)) {
+    // Most intervals lie inside the open period: no need to look the periods up.
+    if (haveOpen_ && in.start >= period_.start && in.end <= period_.end) {
+        addPart(in, in.end - in.start);
+        return;
+    }
+    for (Period p = periodOf(in.start);; p = periodOf(p.end)) {
         open(p);
-        timed_ = true;
-        const std::int64_t micros = std::min(in.end, p.end) - std::max(in.start, p.start);
-        if (in.kind == Interval::Kind::Gap) {
-            gapTime_ += micros;
-        } else if (in.kind == Interval::Kind::Flow) {
-            // A flow rate is per 24 hours, whatever the length of the day it falls in.
-            volume_ += in.flowMcfd * (double(micros) / kMicrosPerDayDouble);
-            energyTotal_ += in.energyMmbtud * (double(micros) / kMicrosPerDayDouble);
-            if (in.flowMcfd > 0) {
-                flowTime_ += micros;
-                const double seconds = double(micros) / kMicrosPerSecond;
-                sumPressure_ += in.pressure * seconds;
-                sumDifferential_ += in.differential * seconds;
-                sumTemperature_ += in.temperature * seconds;
-            }
-        }
+        addPart(in, std::min(in.end, p.end) - std::max(in.start, p.start));
         if (p.end >= in.end)
             break;
     }
 }
 
-void Records::countRow(std::int64_t t, bool rejected, std::uint32_t missing)
+void Records::addPart(const Interval &in, std::int64_t micros)
 {
-    if (!haveOpen_ || t < period_.start || t >= period_.end)
-        open(periodOf(t));
-    counts_.add(rejected, missing);
+    timed_ = true;
+    if (in.kind == Interval::Kind::Gap) {
+        gapTime_ += micros;
+    } else if (in.kind == Interval::Kind::Flow) {
+        // A flow rate is per 24 hours, whatever the length of the day it falls in.
+        volume_ += in.flowMcfd * (double(micros) / kMicrosPerDayDouble);
+        energyTotal_ += in.energyMmbtud * (double(micros) / kMicrosPerDayDouble);
+        if (in.flowMcfd > 0) {
+            flowTime_ += micros;
+            const double seconds = double(micros) / kMicrosPerSecond;
+            sumPressure_ += in.pressure * seconds;
+            sumDifferential_ += in.differential * seconds;
+            sumTemperature_ += in.temperature * seconds;
+        }
+    }
 }
 
 void Records::countLoose(bool rejected, std::uint32_t missing)

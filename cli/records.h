@@ -4,28 +4,13 @@
 // contract day or clock hour.
 
 #include "contract_clock.h"
+#include "time_line.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The time between a reading and the next, with what the first reading says about it.
-struct Interval
-{
-    enum class Kind : unsigned char {
-        Flow,    // held at the reading's flow
-        Gap,     // longer than the longest hold: no volume, counted as gap time
-        Unknown, // the reading was rejected: no volume
-    };
-    std::int64_t start = 0, end = 0; // microseconds on the contract clock
-    Kind kind = Kind::Unknown;
-    double flowMcfd = 0;
-    // The reading's values in the file's units, averaged over the seconds with flow.
-    double pressure = 0, differential = 0, temperature = 0;
-    double energyMmbtud = 0; // with today's methods; NaN when the heating value is unknown
-};
 
 class Records
 {
@@ -40,8 +25,13 @@ public:
             std::vector<std::string> missingColumns, Write write);
 
     void add(const Interval &interval);
-    // A reading at instant t, in the period that holds t.
-    void countRow(std::int64_t t, bool rejected, std::uint32_t missing);
+    // A reading at instant t, in the period that holds t. Inline: it runs for every row.
+    void countRow(std::int64_t t, bool rejected, std::uint32_t missing)
+    {
+        if (!haveOpen_ || t < period_.start || t >= period_.end)
+            open(periodOf(t));
+        counts_.add(rejected, missing);
+    }
     // A reading with no usable time: in the open period, or the first one to open.
     void countLoose(bool rejected, std::uint32_t missing);
     // The last reading counted turns out rejected after all (its period is still open).
@@ -54,9 +44,19 @@ private:
     {
         std::size_t rows = 0, rejected = 0;
         std::vector<std::size_t> missing;
-        void add(bool rejected, std::uint32_t mask);
+        void add(bool isRejected, std::uint32_t mask)
+        {
+            ++rows;
+            rejected += isRejected;
+            if (mask == 0) // most rows
+                return;
+            for (std::size_t i = 0; i < missing.size(); ++i)
+                missing[i] += (mask >> i) & 1u;
+        }
     };
 
+    // The part of `in` that lies in the open period, `micros` long.
+    void addPart(const Interval &in, std::int64_t micros);
     void open(const Period &p);
     void write();
     Period periodOf(std::int64_t t) const;

@@ -28,28 +28,64 @@ struct LineFormat
 void AppendRowLine(std::string &out, std::string_view raw, std::size_t pad,
                    const RowNumbers &numbers, std::string_view status, const LineFormat &format);
 
-// The shortest text that reads back as v, with the given decimal mark.
+// The shortest text that reads back as v, with the given decimal mark: the same characters as
+// fmt's "{}" (with '.' replaced by the mark).
 void AppendShortestNumber(std::string &out, double v, char decimal = '.');
+// The same text written at `out`, which has room for kNumberRoom characters; returns its end.
+// The text is at most 24 characters ("-2.2250738585072014e-308"); the room beyond is scratch.
+inline constexpr std::size_t kNumberRoom = 40;
+char *WriteShortestNumber(char *out, double v, char decimal = '.');
+
+// The statuses of nearly every row.
+inline constexpr std::string_view kStatusOk = "ok", kStatusNoFlow = "no-flow";
 
 // A block of lines to write: `before` as it is, then the rows.
 struct RowLines
 {
     struct Row
     {
-        std::size_t raw = 0, rawSize = 0, status = 0, statusSize = 0; // offsets into text
+        // The record: in `records`, or copied into `text`. The status: in `text`, unless one of
+        // the two that nearly every row has (kept as a code: no copy of the same two words on
+        // every row).
+        enum class Status : unsigned char { Ok, NoFlow, Text };
+        std::size_t raw = 0, rawSize = 0, status = 0, statusSize = 0;
         std::size_t pad = 0;
+        bool copied = false;
+        Status statusCode = Status::Text;
         RowNumbers numbers;
     };
     std::string before;
-    std::string text; // the rows' records and statuses
+    // The records of the rows as read: a block's text taken over whole, rather than copied row by
+    // row.
+    std::string records;
+    std::string text; // the rows' statuses, and records copied from elsewhere
     std::vector<Row> rows;
 
-    // A row whose record is `raw`; its status and numbers are set later.
+    // The records of the rows to be added next, in place of `recordsRead`, which gets an emptied
+    // string back. Rows that still refer to the records before get their own copies.
+    void takeRecords(std::string &recordsRead);
+    // Rows that refer to `records` get their own copies, so that the records can go elsewhere.
+    void copyRecords();
+    // A row whose record is records[offset, offset + size); its status and numbers are set later.
+    Row &addRead(std::size_t offset, std::size_t size, std::size_t pad);
+    // A row whose record is a copy of `raw`.
     Row &add(std::string_view raw, std::size_t pad);
-    void setStatus(Row &row, std::string_view status);
-    std::string_view raw(const Row &row) const { return {text.data() + row.raw, row.rawSize}; }
+    // The status of `row`: `status`, or its two pieces joined.
+    void setStatus(Row &row, std::string_view status, std::string_view more = {});
+    std::string_view raw(const Row &row) const
+    {
+        return {(row.copied ? text : records).data() + row.raw, row.rawSize};
+    }
     std::string_view status(const Row &row) const
     {
+        switch (row.statusCode) {
+        case Row::Status::Ok:
+            return kStatusOk;
+        case Row::Status::NoFlow:
+            return kStatusNoFlow;
+        case Row::Status::Text:
+            break;
+        }
         return {text.data() + row.status, row.statusSize};
     }
     void appendTo(std::string &out, const Row &row, const LineFormat &format) const
@@ -59,6 +95,7 @@ struct RowLines
     void clear()
     {
         before.clear();
+        records.clear();
         text.clear();
         rows.clear();
     }

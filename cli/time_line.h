@@ -74,16 +74,33 @@ private:
     std::size_t readings_ = 0, gapCount_ = 0;
 };
 
-// The last reading on the time line, waiting for the next one to know its interval, with its
-// row's status as it will be written.
+// The time between a reading and the next, with what the first reading says about it.
+struct Interval
+{
+    enum class Kind : unsigned char {
+        Flow,    // held at the reading's flow
+        Gap,     // longer than the longest hold: no volume, counted as gap time
+        Unknown, // the reading was rejected: no volume
+    };
+    std::int64_t start = 0, end = 0; // microseconds on the contract clock
+    Kind kind = Kind::Unknown;
+    double flowMcfd = 0;
+    // The reading's values in the file's units, averaged over the seconds with flow.
+    double pressure = 0, differential = 0, temperature = 0;
+    double energyMmbtud = 0; // with today's methods; NaN when the heating value is unknown
+};
+
+// The last reading on the time line, waiting for the next one to know its interval, and what
+// that interval does to its row's status.
 struct PendingReading
 {
-    std::int64_t time = 0;
-    double flow = 0, energy = 0; // per day
-    bool ok = false;             // a good row, with a flow
-    bool noFlow = false;         // a meter shut in
-    double values[3] = {};       // pressure, differential, temperature as read
-    std::string status;          // "ok" and its warning codes, "no-flow", or the reasons
+    // From its time on, with its flow, values and energy; the end and kind once the next reading
+    // is known. Kept here from the row on rather than built when the interval is known: the
+    // records read it at once, and reading values just written is slow.
+    Interval interval;
+    bool ok = false;     // a good row, with a flow
+    bool noFlow = false; // a meter shut in
+    std::string status;  // "ok" and its warning codes, "no-flow", or the reasons; then changed
 
     // Its interval is a gap in the data: "gap" stands in place of "ok" (its warning codes kept)
     // or "no-flow", or follows the reasons of a rejected row.

@@ -1,6 +1,7 @@
 // tarnwell batch: rows, statuses, volumes on the time line, day totals, files.
 #include "cli_run.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -377,6 +378,57 @@ TEST(Batch, LongRunsOffTheTimeLineStayInOrder)
     for (int i = 0; i <= loose + 1; ++i)
         ASSERT_EQ(rows[std::size_t(i) + 1][4], std::to_string(i));
     expectClose(rows[1][6], flowOf(100, 4.9, 55) * 2 / 24, "first");
+}
+
+// The waiting row learns its interval is a gap, or too long, wherever its line has gone by then:
+// in the same block, carried over from the end of a block, or held behind a long run of rows
+// off the time line. Its status changes; every other line stays as it was, in order.
+TEST(Batch, TheWaitingRowsStatusChangesWhereverItsLineIs)
+{
+    const struct
+    {
+        const char *name;
+        int timed, loose; // rows a minute apart (the last of them waits), then rows with no time
+    } places[] = {
+        {"same block", 3, 1},
+        {"last of a block", 4096, 1},
+        {"held behind many", 1, 60000},
+    };
+    const struct
+    {
+        std::vector<std::string> options;
+        std::string status;
+    } outcomes[] = {
+        {{"--max-hold", "15m"}, "gap"},
+        {{}, "interval over a day (next time 2024-01-05 00:00:00)"},
+    };
+    for (const auto &place : places) {
+        std::string input = "time,pressure,differential,temperature,n\n";
+        for (int i = 0; i < place.timed; ++i)
+            input += fmt::format("2024-01-{:02} {:02}:{:02},100,4.9,55,{}\n", 1 + i / 1440,
+                                 i / 60 % 24, i % 60, i);
+        for (int i = 0; i < place.loose; ++i)
+            input += fmt::format("not a time,100,4.9,55,x{}\n", i);
+        input += "2024-01-05 00:00,100,4.9,55,last\n";
+        for (const auto &outcome : outcomes) {
+            const CliRun r = runCli(batchArgs(outcome.options), input);
+            const auto rows = csvCells(r.out);
+            ASSERT_EQ(rows.size(), std::size_t(place.timed + place.loose + 2)) << place.name;
+            for (int i = 0; i < place.timed; ++i) {
+                const auto &row = rows[std::size_t(i) + 1];
+                ASSERT_EQ(row[4], std::to_string(i)) << place.name;
+                ASSERT_EQ(row[7], i + 1 < place.timed ? "ok" : outcome.status) << place.name;
+            }
+            EXPECT_EQ(rows[std::size_t(place.timed)][6], "") << place.name;
+            for (int i = 0; i < place.loose; ++i) {
+                const auto &row = rows[std::size_t(place.timed + i) + 1];
+                ASSERT_EQ(row[4], "x" + std::to_string(i)) << place.name;
+                ASSERT_EQ(row[7], "bad time") << place.name;
+            }
+            EXPECT_EQ(rows.back()[4], "last") << place.name;
+            EXPECT_EQ(rows.back()[7], "ok") << place.name;
+        }
+    }
 }
 
 TEST(Batch, HeaderOnlyGivesTheHeader)

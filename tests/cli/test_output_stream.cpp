@@ -5,11 +5,17 @@
 #include "output_stream.h"
 #include "row_lines.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <future>
+#include <limits>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -106,6 +112,68 @@ TEST(Sink, AFailedStreamIsAnErrorNamingTheStandardOutput)
         UsageError);
 }
 
+// The output's numbers are fmt's "{}" text, which files written so far hold: the same characters
+// for every kind of double, and nothing written past the room the writer is given.
+TEST(ShortestNumber, TheTextOfFmtsGeneralFormat)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } fixed[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {0.1, "0.1"},
+        {1e-4, "0.0001"},
+        {1e-5, "1e-05"},
+        {0.00012345, "0.00012345"},
+        {3331.1575573495907, "3331.1575573495907"},
+        {0.038555064321175815, "0.038555064321175815"},
+        {1234567890123456.8, "1234567890123456.8"},
+        {1e15, "1000000000000000"},
+        {1e16, "1e+16"},
+        {-1.5e-300, "-1.5e-300"},
+        {1e100, "1e+100"},
+        {5e-324, "5e-324"},
+        {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    std::vector<double> values;
+    for (const auto &f : fixed) {
+        std::string text;
+        AppendShortestNumber(text, f.value);
+        EXPECT_EQ(text, f.text);
+        values.push_back(f.value);
+    }
+    // Every exponent (random bit patterns, subnormals among them), every decimal exponent with
+    // 16-17 digits, integers, and short decimals like the readings'.
+    std::mt19937_64 random(20);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-325, 308);
+    for (int i = 0; i < 50000; ++i) {
+        values.push_back(std::bit_cast<double>(random()));
+        values.push_back((i % 2 ? -1 : 1) * mantissa(random) * std::pow(10.0, exponent(random)));
+        values.push_back(double(std::int64_t(random() >> (random() % 64))));
+        values.push_back(std::round(mantissa(random) * 1e6) / std::pow(10.0, int(random() % 12)));
+    }
+    for (double v : values) {
+        const std::string expected = fmt::format("{}", v);
+        char room[kNumberRoom + 8];
+        std::fill(std::begin(room), std::end(room), 'X');
+        const char *end = WriteShortestNumber(room, v);
+        ASSERT_EQ(std::string_view(room, std::size_t(end - room)), expected);
+        ASSERT_EQ(std::string_view(room + kNumberRoom, 8), "XXXXXXXX") << expected;
+        std::string comma;
+        AppendShortestNumber(comma, v, ',');
+        std::string expectedComma = expected;
+        std::replace(expectedComma.begin(), expectedComma.end(), '.', ',');
+        ASSERT_EQ(comma, expectedComma);
+    }
+}
+
 TEST(RowLines, LinesAsTheBatchWritesThem)
 {
     RowNumbers all;
@@ -170,6 +238,32 @@ TEST(RowLines, LinesAsTheBatchWritesThem)
         block.appendTo(written, block.rows[0], c.format);
         EXPECT_EQ(written, "header\n" + c.line) << c.name;
     }
+}
+
+// A block's records are taken whole; rows that still refer to the records before keep their
+// text, and a status set again (a gap found later) replaces the first.
+TEST(RowLines, RecordsTakenWholeKeepEveryRowsText)
+{
+    const LineFormat format{',', '.', false};
+    RowLines lines;
+    std::string read = "t0,1t1,2";
+    lines.takeRecords(read);
+    EXPECT_TRUE(read.empty());
+    lines.setStatus(lines.addRead(0, 4, 0), kStatusOk);
+    lines.setStatus(lines.addRead(4, 4, 1), kStatusOk, ";warn=beta-range");
+    read = "t2,3";
+    lines.takeRecords(read);
+    EXPECT_TRUE(read.empty());
+    lines.setStatus(lines.addRead(0, 4, 0), kStatusNoFlow);
+    lines.setStatus(lines.add("t3,4", 0), "bad number in pressure, twice");
+    lines.setStatus(lines.rows[0], "gap");
+    std::string out;
+    for (const RowLines::Row &row : lines.rows)
+        lines.appendTo(out, row, format);
+    EXPECT_EQ(out, "t0,1,,,gap\n"
+                   "t1,2,,,,ok;warn=beta-range\n"
+                   "t2,3,,,no-flow\n"
+                   "t3,4,,,\"bad number in pressure, twice\"\n");
 }
 
 } // namespace

@@ -117,11 +117,18 @@ TEST(CsvReader, UnreadableFilesNameTheLine)
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt)
 {
     std::string out;
-    for (const char *field : {"ok", "a, b", "say \"x\"", "two\nlines", ""}) {
+    for (const char *field : {"ok", "a, b", "say \"x\"", "two\nlines", "cr\r", ""}) {
         AppendCsvField(out, field);
         out += '|';
     }
-    EXPECT_EQ(out, "ok|\"a, b\"|\"say \"\"x\"\"\"|\"two\nlines\"||");
+    EXPECT_EQ(out, "ok|\"a, b\"|\"say \"\"x\"\"\"|\"two\nlines\"|\"cr\r\"||");
+    // With semicolons, a comma needs no quotes and a semicolon does.
+    out.clear();
+    for (const char *field : {"a, b", "ok;warn=tpr-range"}) {
+        AppendCsvField(out, field, ';');
+        out += '|';
+    }
+    EXPECT_EQ(out, "a, b|\"ok;warn=tpr-range\"|");
 }
 
 } // namespace

@@ -109,10 +109,10 @@ TEST(TimeLine, AReadingsStatusOnceItsIntervalIsNotHeld)
          "bad number in pressure; interval over a day", false},
     };
     for (const auto &c : cases) {
-        PendingReading gap{0, 1, 0, c.ok, c.noFlow, {}, c.status};
+        PendingReading gap{{}, c.ok, c.noFlow, c.status};
         gap.markGap();
         EXPECT_EQ(gap.status, c.afterGap) << c.name;
-        PendingReading refused{0, 1, 0, c.ok, c.noFlow, {}, c.status};
+        PendingReading refused{{}, c.ok, c.noFlow, c.status};
         EXPECT_EQ(refused.reject("interval over a day"), c.wasGood) << c.name;
         EXPECT_EQ(refused.status, c.afterReject) << c.name;
         EXPECT_FALSE(refused.ok) << c.name;
