@@ -181,22 +181,29 @@ static_assert(std::size(kFlowBatchColumns) == kColumns);
 // The columns of the meter, the base conditions and the site: Tb to Elev.
 constexpr std::size_t kFirstMeterColumn = 1, kEndMeterColumns = 8;
 
-FlowInputs rowOf(const Block &b, std::size_t i)
+bool isMeterColumn(std::size_t c)
+{
+    return c >= kFirstMeterColumn && c < kEndMeterColumns;
+}
+
+// Row i of a block; of one meter, the block holds the meter's values in row 0 alone.
+FlowInputs rowOf(const Block &b, std::size_t i, bool oneMeter)
 {
     FlowInputs in;
     for (std::size_t c = 0; c < kColumns; ++c)
-        in.*kFlowInputFields[c].value = b.in[c][i];
+        in.*kFlowInputFields[c].value = b.in[c][oneMeter && isMeterColumn(c) ? 0 : i];
     return in;
 }
 
-// Whether the first `count` values of a block's column are all the same double, to the bit (so
-// 0 and -0 differ, and a NaN equals its own copies).
-bool sameBits(const double *values, std::size_t count)
+// Whether `count` values, `stride` apart, are all the same double, to the bit (so 0 and -0
+// differ, and a NaN equals its own copies).
+bool sameBits(const double *values, std::ptrdiff_t stride, std::size_t count)
 {
     const auto first = std::bit_cast<std::uint64_t>(values[0]);
     std::uint64_t differ = 0;
     for (std::size_t i = 1; i < count; ++i)
-        differ |= std::bit_cast<std::uint64_t>(values[i]) ^ first;
+        differ |=
+            std::bit_cast<std::uint64_t>(values[static_cast<std::ptrdiff_t>(i) * stride]) ^ first;
     return differ == 0;
 }
 
@@ -232,20 +239,29 @@ bool ComputeFlowBatch(const FlowBatchInputs &in, std::size_t rows, double *flowM
     BlockResult result;
     for (std::size_t first = 0; first < rows; first += kBlock) {
         const std::size_t count = rows - first < kBlock ? rows - first : kBlock;
-        for (std::size_t c = 0; c < kColumns; ++c) {
+        const auto source = [&](std::size_t c) {
             const FlowColumn &column = in.*kFlowBatchColumns[c];
-            const double *source =
-                column.values + static_cast<std::ptrdiff_t>(first) * column.stride;
+            return column.values + static_cast<std::ptrdiff_t>(first) * column.stride;
+        };
+        bool oneMeter = true;
+        for (std::size_t c = kFirstMeterColumn; c < kEndMeterColumns; ++c) {
+            const std::ptrdiff_t stride = (in.*kFlowBatchColumns[c]).stride;
+            oneMeter &= stride == 0 || sameBits(source(c), stride, count);
+        }
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            const double *values = source(c);
+            if (oneMeter && isMeterColumn(c)) {
+                block.in[c][0] = values[0];
+                continue;
+            }
+            const std::ptrdiff_t stride = (in.*kFlowBatchColumns[c]).stride;
             for (std::size_t i = 0; i < count; ++i)
-                block.in[c][i] = source[static_cast<std::ptrdiff_t>(i) * column.stride];
+                block.in[c][i] = values[static_cast<std::ptrdiff_t>(i) * stride];
             // A short last block repeats its last row: the padding then fails only where a row
-            // of the block does, and keeps the block's meter the same throughout.
+            // of the block does.
             for (std::size_t i = count; i < kBlock; ++i)
                 block.in[c][i] = block.in[c][count - 1];
         }
-        bool oneMeter = true;
-        for (std::size_t c = kFirstMeterColumn; c < kEndMeterColumns; ++c)
-            oneMeter &= (in.*kFlowBatchColumns[c]).stride == 0 || sameBits(block.in[c], count);
 
         clearFailFlags();
         openFence(block);
@@ -267,7 +283,7 @@ bool ComputeFlowBatch(const FlowBatchInputs &in, std::size_t rows, double *flowM
             }
         } else {
             for (std::size_t i = 0; i < count; ++i) {
-                const FlowRow row = ComputeFlowRow(rowOf(block, i));
+                const FlowRow row = ComputeFlowRow(rowOf(block, i, oneMeter));
                 flowMcfd[first + i] = row.flow;
                 failed[first + i] = row.failed ? FlowRowFailed : FlowRowOk;
             }
