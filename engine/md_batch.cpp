@@ -244,9 +244,9 @@ bool ComputeFlowBatch(const FlowBatchInputs &in, std::size_t rows, double *flowM
             return column.values + static_cast<std::ptrdiff_t>(first) * column.stride;
         };
         bool oneMeter = true;
-        for (std::size_t c = kFirstMeterColumn; c < kEndMeterColumns; ++c) {
+        for (std::size_t c = kFirstMeterColumn; c < kEndMeterColumns && oneMeter; ++c) {
             const std::ptrdiff_t stride = (in.*kFlowBatchColumns[c]).stride;
-            oneMeter &= stride == 0 || sameBits(source(c), stride, count);
+            oneMeter = stride == 0 || sameBits(source(c), stride, count);
         }
         for (std::size_t c = 0; c < kColumns; ++c) {
             const double *values = source(c);
