@@ -267,26 +267,37 @@ bool HasInputError(const FlowInputs &in)
     return any;
 }
 
-FindingCodes RowRangeCodes::operator()(const FlowInputs &in)
+bool RowRangeCodes::soundRow(const FlowInputs &in)
 {
-    if (!known_ || std::memcmp(meter_.data(), &in.Tb, sizeof meter_) != 0)
+    // A meter is learnt on its second row in a row: where it changes on every row, learning
+    // would cost a check of its own on each.
+    if (std::memcmp(meter_.data(), &in.Tb, sizeof meter_) != 0) {
+        std::memcpy(meter_.data(), &in.Tb, sizeof meter_);
+        learnt_ = false;
+        return false;
+    }
+    if (!learnt_)
         learnMeter(in);
     // Sound readings: none of the checks that read them can find an error, and the factors
     // are sure to be positive, so only the warnings on them remain to be found.
     const double pf = F::Pf(in.Pressure);
-    const double ratio = in.Difference / pf;
+    return meterSound_ && std::isfinite(in.Temp) && std::isfinite(in.Pressure) &&
+           std::isfinite(in.Difference) && readingsSurelyPositive(in) &&
+           in.Temp + F::kRankine > 0 && pf > 0 && in.Difference / pf < kDifferentialRatioLimit;
+}
+
+FindingCodes RowRangeCodes::operator()(const FlowInputs &in)
+{
     // One object returned on every path: the buffer is large to copy.
     FindingCodes codes;
-    if (!meterSound_ || !(std::isfinite(in.Temp) && std::isfinite(in.Pressure) &&
-                          std::isfinite(in.Difference) && readingsSurelyPositive(in) &&
-                          in.Temp + F::kRankine > 0 && pf > 0 && ratio < kDifferentialRatioLimit)) {
+    if (!soundRow(in)) {
         addCodes(in, {}, codes);
         return codes;
     }
     const auto add = [&](const FindingCode &code) { codes.items[codes.count++] = code; };
     if (beta_)
         add(*beta_);
-    if (ratio > kMaxDifferentialRatio)
+    if (in.Difference / F::Pf(in.Pressure) > kMaxDifferentialRatio)
         add(kDifferentialRatio);
     if (outside(F::Tpr(in.Temp, tpc_), kTprLow, kTprHigh))
         add(kTprRange);
@@ -297,12 +308,16 @@ FindingCodes RowRangeCodes::operator()(const FlowInputs &in)
     return codes;
 }
 
+bool RowRangeCodes::hasError(const FlowInputs &in)
+{
+    return !soundRow(in) && HasInputError(in);
+}
+
 void RowRangeCodes::learnMeter(const FlowInputs &in)
 {
     static_assert(offsetof(FlowInputs, Elev) - offsetof(FlowInputs, Tb) ==
                   (kMeterFields - 1) * sizeof(double));
-    known_ = true;
-    std::memcpy(meter_.data(), &in.Tb, sizeof meter_);
+    learnt_ = true;
     // These values with readings on which no check can find anything: every finding is then
     // about the meter, the base conditions or the site, or a warning of Tpr or Ppr.
     FlowInputs probe = in;

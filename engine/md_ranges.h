@@ -75,13 +75,18 @@ class RowRangeCodes
 {
 public:
     FindingCodes operator()(const FlowInputs &in);
+    // Whether the codes of `in` would hold an error, as HasInputError gives it.
+    bool hasError(const FlowInputs &in);
 
 private:
+    // Whether the meter of `in` is learnt and sound, and its readings too: its findings are
+    // then the warnings alone.
+    bool soundRow(const FlowInputs &in);
     void learnMeter(const FlowInputs &in);
 
     static constexpr std::size_t kMeterFields = 7;
-    bool known_ = false;
-    std::array<double, kMeterFields> meter_{}; // Tb to Elev of the rows checked last
+    std::array<double, kMeterFields> meter_{}; // Tb to Elev of the row checked last
+    bool learnt_ = false;                      // whether what follows is about them
     bool meterSound_ = false; // no finding about them is an error, and every factor is sure
     double tpc_ = 0, ppc_ = 0;
     // Their warnings, which come first and last among a sound row's findings.

@@ -247,14 +247,17 @@ void flowBatch(const tarnwell_batch &batch, std::size_t rows, char *flow, std::p
         // Read row i's inputs before its outputs are written: a ufunc may pass the same memory
         // for both, row for row.
         for (std::size_t i = 0; i < n; ++i) {
-            const FindingCodes found = check(rowInputs(batch, first + i));
+            bool inputError;
             if (rowCodes) {
+                const FindingCodes found = check(rowInputs(batch, first + i));
                 tarnwell_finding_code *out = rowCodes->codes + (first + i) * rowCodes->capacity;
                 for (std::size_t k = 0; k < std::min(found.count, rowCodes->capacity); ++k)
                     out[k] = cCode(found.items[k]);
                 rowCodes->counts[first + i] = found.count;
+                inputError = found.hasError();
+            } else {
+                inputError = check.hasError(rowInputs(batch, first + i));
             }
-            const bool inputError = found.hasError();
             const bool bad = marks[i] != FlowRowOk || inputError;
             const double value = bad ? kNaN : flows[i];
             const auto row = static_cast<std::ptrdiff_t>(first + i);

@@ -324,18 +324,19 @@ TEST(RowRangeCodes, GiveWhatCheckRangeCodesGivesRowAfterRow)
         in.Difference = r[2];
         return in;
     };
+    // Each row through both doors, each with its own learning.
+    RowRangeCodes codes, errors;
+    const auto expectSame = [&](const FlowInputs &in) {
+        expectSameCodes(codes(in), CheckRangeCodes(in, {}), in);
+        EXPECT_EQ(errors.hasError(in), HasInputError(in)) << in.Meter << " " << in.Temp;
+    };
     // Runs of rows with one meter, then the meter changing on every row.
-    RowRangeCodes check;
     for (const FlowInputs &m : meters)
-        for (const auto &r : readings) {
-            const FlowInputs in = rowOf(m, r);
-            expectSameCodes(check(in), CheckRangeCodes(in, {}), in);
-        }
+        for (const auto &r : readings)
+            expectSame(rowOf(m, r));
     for (const auto &r : readings)
-        for (const FlowInputs &m : meters) {
-            const FlowInputs in = rowOf(m, r);
-            expectSameCodes(check(in), CheckRangeCodes(in, {}), in);
-        }
+        for (const FlowInputs &m : meters)
+            expectSame(rowOf(m, r));
 
     // Random rows in and around the working range, a new meter now and then.
     std::mt19937_64 rng(7);
@@ -351,7 +352,7 @@ TEST(RowRangeCodes, GiveWhatCheckRangeCodesGivesRowAfterRow)
         in.Temp = pick(-500, 1200);
         in.Pressure = pick(-20, 2500);
         in.Difference = pick(-1, 40);
-        expectSameCodes(check(in), CheckRangeCodes(in, {}), in);
+        expectSame(in);
     }
 }
 
