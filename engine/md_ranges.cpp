@@ -267,7 +267,8 @@ bool HasInputError(const FlowInputs &in)
     return any;
 }
 
-bool RowRangeCodes::soundRow(const FlowInputs &in)
+// Inline: most of a row's work; the ratio it gives serves the warnings too.
+inline bool RowRangeCodes::soundRow(const FlowInputs &in, double &ratio)
 {
     // A meter is learnt on its second row in a row: where it changes on every row, learning
     // would cost a check of its own on each.
@@ -281,23 +282,25 @@ bool RowRangeCodes::soundRow(const FlowInputs &in)
     // Sound readings: none of the checks that read them can find an error, and the factors
     // are sure to be positive, so only the warnings on them remain to be found.
     const double pf = F::Pf(in.Pressure);
+    ratio = in.Difference / pf;
     return meterSound_ && std::isfinite(in.Temp) && std::isfinite(in.Pressure) &&
            std::isfinite(in.Difference) && readingsSurelyPositive(in) &&
-           in.Temp + F::kRankine > 0 && pf > 0 && in.Difference / pf < kDifferentialRatioLimit;
+           in.Temp + F::kRankine > 0 && pf > 0 && ratio < kDifferentialRatioLimit;
 }
 
 FindingCodes RowRangeCodes::operator()(const FlowInputs &in)
 {
     // One object returned on every path: the buffer is large to copy.
     FindingCodes codes;
-    if (!soundRow(in)) {
+    double ratio;
+    if (!soundRow(in, ratio)) {
         addCodes(in, {}, codes);
         return codes;
     }
     const auto add = [&](const FindingCode &code) { codes.items[codes.count++] = code; };
     if (beta_)
         add(*beta_);
-    if (in.Difference / F::Pf(in.Pressure) > kMaxDifferentialRatio)
+    if (ratio > kMaxDifferentialRatio)
         add(kDifferentialRatio);
     if (outside(F::Tpr(in.Temp, tpc_), kTprLow, kTprHigh))
         add(kTprRange);
@@ -310,7 +313,8 @@ FindingCodes RowRangeCodes::operator()(const FlowInputs &in)
 
 bool RowRangeCodes::hasError(const FlowInputs &in)
 {
-    return !soundRow(in) && HasInputError(in);
+    double ratio;
+    return !soundRow(in, ratio) && HasInputError(in);
 }
 
 void RowRangeCodes::learnMeter(const FlowInputs &in)

@@ -80,8 +80,8 @@ public:
 
 private:
     // Whether the meter of `in` is learnt and sound, and its readings too: its findings are
-    // then the warnings alone.
-    bool soundRow(const FlowInputs &in);
+    // then the warnings alone. Gives the ratio of differential to absolute static pressure.
+    bool soundRow(const FlowInputs &in, double &ratio);
     void learnMeter(const FlowInputs &in);
 
     static constexpr std::size_t kMeterFields = 7;
