@@ -65,6 +65,9 @@ inline double power15(double t)
 #define BRISKO_CLONES
 #endif
 
+// The columns of the meter, the base conditions and the site: Tb to Elev.
+constexpr std::size_t kFirstMeterColumn = 1, kEndMeterColumns = 8;
+
 // What the steps compute from the meter, the base conditions and the site alone.
 struct MeterTerms
 {
@@ -166,7 +169,7 @@ BRISKO_CLONES __attribute__((noinline)) void computeOneMeterBlock(const Block &_
 {
     const double *temp = b.in[0], *pressure = b.in[8], *difference = b.in[9];
     double meterBad = 0;
-    for (std::size_t c = 1; c < 8; ++c)
+    for (std::size_t c = kFirstMeterColumn; c < kEndMeterColumns; ++c)
         meterBad += nonFinite(b.in[c][0]);
     const MeterTerms m = meterTerms(b.in[1][0], b.in[2][0], b.in[3][0], b.in[4][0], b.in[5][0],
                                     b.in[6][0], b.in[7][0]);
@@ -178,8 +181,6 @@ BRISKO_CLONES __attribute__((noinline)) void computeOneMeterBlock(const Block &_
 }
 
 static_assert(std::size(kFlowBatchColumns) == kColumns);
-// The columns of the meter, the base conditions and the site: Tb to Elev.
-constexpr std::size_t kFirstMeterColumn = 1, kEndMeterColumns = 8;
 
 bool isMeterColumn(std::size_t c)
 {
