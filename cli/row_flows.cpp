@@ -8,46 +8,71 @@ using namespace tarnwell;
 
 void FactorFlows::run(const FlowRows &rows)
 {
-    // Only rows with good times and numbers reach the library.
-    for (auto *column : {&temperature_, &pressure_, &differential_, &meter_, &bore_, &gravity_})
-        column->clear();
-    index_.clear();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        FlowRow &row = rows[i];
-        if (!row.reasons.empty())
-            continue;
-        temperature_.push_back(row.in.Temp);
-        pressure_.push_back(row.in.Pressure);
-        differential_.push_back(row.in.Difference);
-        meter_.push_back(row.in.Meter);
-        bore_.push_back(row.in.Plate);
-        gravity_.push_back(row.in.SpecGravity);
-        index_.push_back(i);
-    }
-    const std::size_t n = index_.size();
-    if (n == 0)
+    // Only rows with good times and numbers reach the library. In the usual block every row
+    // does, and the library then reads and writes the rows in place; otherwise the good rows'
+    // inputs are gathered into columns of their own.
+    std::size_t good = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        good += rows[i].reasons.empty();
+    if (good == 0)
         return;
-    flows_.resize(n);
-    failed_.resize(n);
-    codes_.resize(n * kCodesPerRow);
-    counts_.resize(n);
+    const bool inPlace = good == rows.size();
     FlowBatchInputs in;
-    in.Temp = FlowColumn::Of(temperature_.data());
     in.Tb = FlowColumn::Repeat(base_.Tb);
     in.Pb = FlowColumn::Repeat(base_.Pb);
-    in.Plate = FlowColumn::Of(bore_.data());
-    in.Meter = FlowColumn::Of(meter_.data());
-    in.SpecGravity = FlowColumn::Of(gravity_.data());
     in.Lat = FlowColumn::Repeat(base_.Lat);
     in.Elev = FlowColumn::Repeat(base_.Elev);
-    in.Pressure = FlowColumn::Of(pressure_.data());
-    in.Difference = FlowColumn::Of(differential_.data());
-    // One check a row gives both the mark and the codes for the status.
-    ComputeFlowsWithCodes(in, n, flows_.data(), failed_.data(), codes_.data(), kCodesPerRow,
+    char *flowOut;
+    std::ptrdiff_t flowStride;
+    if (inPlace) {
+        const auto column = [&](double FlowInputs::*field) {
+            return FlowColumn{reinterpret_cast<const char *>(&(rows[0].in.*field)), rows.stride()};
+        };
+        in.Temp = column(&FlowInputs::Temp);
+        in.Plate = column(&FlowInputs::Plate);
+        in.Meter = column(&FlowInputs::Meter);
+        in.SpecGravity = column(&FlowInputs::SpecGravity);
+        in.Pressure = column(&FlowInputs::Pressure);
+        in.Difference = column(&FlowInputs::Difference);
+        flowOut = reinterpret_cast<char *>(&rows[0].flow);
+        flowStride = rows.stride();
+    } else {
+        for (auto *column : {&temperature_, &pressure_, &differential_, &meter_, &bore_, &gravity_})
+            column->clear();
+        index_.clear();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            FlowRow &row = rows[i];
+            if (!row.reasons.empty())
+                continue;
+            temperature_.push_back(row.in.Temp);
+            pressure_.push_back(row.in.Pressure);
+            differential_.push_back(row.in.Difference);
+            meter_.push_back(row.in.Meter);
+            bore_.push_back(row.in.Plate);
+            gravity_.push_back(row.in.SpecGravity);
+            index_.push_back(i);
+        }
+        in.Temp = FlowColumn::Of(temperature_.data());
+        in.Plate = FlowColumn::Of(bore_.data());
+        in.Meter = FlowColumn::Of(meter_.data());
+        in.SpecGravity = FlowColumn::Of(gravity_.data());
+        in.Pressure = FlowColumn::Of(pressure_.data());
+        in.Difference = FlowColumn::Of(differential_.data());
+        flows_.resize(good);
+        flowOut = reinterpret_cast<char *>(flows_.data());
+        flowStride = sizeof(double);
+    }
+    const std::size_t n = good;
+    codes_.resize(n * kCodesPerRow);
+    counts_.resize(n);
+    // One check a row gives both the flow (NaN for a row with an error or a failed step) and
+    // the codes for the status.
+    ComputeFlowsWithCodes(in, n, flowOut, flowStride, nullptr, 0, codes_.data(), kCodesPerRow,
                           counts_.data());
     std::array<tarnwell_finding_code, 48> more;
     for (std::size_t j = 0; j < n; ++j) {
-        FlowRow &row = rows[index_[j]];
+        FlowRow &row = rows[inPlace ? j : index_[j]];
+        const double flow = inPlace ? row.flow : flows_[j];
         std::span<const tarnwell_finding_code> codes(codes_.data() + j * kCodesPerRow,
                                                      std::min(counts_[j], kCodesPerRow));
         if (counts_[j] > kCodesPerRow) // rare: a row with many findings
@@ -68,7 +93,7 @@ void FactorFlows::run(const FlowRows &rows)
             }
             continue;
         }
-        if (failed_[j] != TARNWELL_ROW_OK) {
+        if (std::isnan(flow)) {
             // No input error, yet a step failed.
             const std::string steps =
                 DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
@@ -77,7 +102,7 @@ void FactorFlows::run(const FlowRows &rows)
         }
         for (const tarnwell_finding_code &f : codes)
             row.warnings.append(";warn=").append(f.code);
-        row.flow = flows_[j];
+        row.flow = flow;
     }
 }
 

@@ -85,11 +85,11 @@ public:
 
 private:
     tarnwell::FlowInputs base_;
-    // The library's block: one array per input that varies from row to row.
+    // The good rows of a block with rejected rows: one array per input that varies from row to
+    // row, where each came from, and the flows.
     std::vector<double> temperature_, pressure_, differential_, meter_, bore_, gravity_;
     std::vector<std::size_t> index_;
     std::vector<double> flows_;
-    std::vector<unsigned char> failed_;
     // Each row's finding codes: room for the few a row has; more are asked for again.
     static constexpr std::size_t kCodesPerRow = 4;
     std::vector<tarnwell_finding_code> codes_;

@@ -65,6 +65,81 @@ inline double power15(double t)
 #define BRISKO_CLONES
 #endif
 
+// The columns of the meter, the base conditions and the site: Tb to Elev.
+constexpr std::size_t kFirstMeterColumn = 1, kEndMeterColumns = 8;
+
+// What the steps compute from the meter, the base conditions and the site alone.
+struct MeterTerms
+{
+    double Fl, FTb, FPb, Fg, Fb, frNumerator, ySlope, Ppc, Tpc;
+};
+
+// Every step that reads neither the flowing temperature nor the static or differential
+// pressure, for one row. Written without branches, so that a loop of it vectorises.
+inline MeterTerms meterTerms(double tb, double pb, double plate, double meter, double sg,
+                             double lat, double elev)
+{
+    const double Fl = F::Fl(F::gravity(lat, elev));
+    const double FTb = F::FTb(tb);
+    const double FPb = F::FPb(pb);
+    const double Fg = F::Fg(sg);
+    const double beta = F::beta(plate, meter);
+    const double Ke0 = F::Ke0(meter, beta);
+    const double R = F::R(meter);
+    const double E = F::E(plate, beta, R);
+    const double KDen = F::KDen(E, plate);
+    const double T1 = power25(F::t1(meter, beta));
+    const double T2 = power15(F::t2(beta));
+    const double T3 = power25(F::t3(beta));
+    const double A = F::A(T1, meter);
+    const double B = F::B(T2, meter);
+    const double C = F::C(meter, T3);
+    const double K0 = F::K0(F::Ke(Ke0, A, B, C), KDen);
+    const double K = flowCoefficientOf(beta);
+    // Both branches computed, then one chosen; a flag from the other only costs a rerun.
+    // sg - 0.7 is negative exactly when sg < 0.7: a difference is zero only for equal
+    // operands and otherwise has the sign of the exact difference.
+    const double branch = sg - F::kGravityBranch;
+    return {Fl,
+            FTb,
+            FPb,
+            Fg,
+            F::Fb(plate, K0),
+            F::FrNumerator(E, meter, K),
+            F::YSlope(beta),
+            whereNegative(branch, F::PpcLower(sg), F::PpcUpper(sg)),
+            whereNegative(branch, F::TpcLower(sg), F::TpcUpper(sg))};
+}
+
+// The remaining steps and the flow rate of one row.
+inline double rowFlow(const MeterTerms &m, double temp, double pressure, double difference)
+{
+    const double FTf = F::FTf(temp);
+    const double Ppr = F::Ppr(pressure, m.Ppc);
+    const double Tpr = F::Tpr(temp, m.Tpc);
+    double rho = F::firstRho(Ppr, Tpr);
+    double z = F::zf(Tpr, rho);
+#pragma GCC unroll 4
+    for (int pass = 0; pass < 4; ++pass) {
+        rho = F::rho(Ppr, z, Tpr);
+        z = F::zf(Tpr, rho);
+    }
+    const double Z = F::Z(z);
+    const double Pf = F::Pf(pressure);
+    const double hw = F::hw(difference);
+    const double Fr = F::FrOf(m.frNumerator, hw, Pf);
+    const double Y = F::YOf(m.ySlope, F::x1(hw, Pf));
+    const double Fa = F::Fa(temp);
+    const double cPrime = F::CPrime(F::All(FTf, m.FTb, m.FPb, m.Fg, Fr, Y, Z, m.Fl, Fa), m.Fb);
+    return F::flowRate(pressure, difference, cPrime);
+}
+
+// 1 where v is an infinity or a NaN, else 0, without a branch.
+inline double nonFinite(double v)
+{
+    return std::fabs(v) <= DBL_MAX ? 0.0 : 1.0;
+}
+
 // Every step of a fresh engine for a block of rows, written so that the loop vectorises: no
 // branch, no call but square roots. A failure shows as a raised flag or a non-finite input,
 // and the caller then reruns the block on the guarded path, so no step's failure needs
@@ -79,66 +154,58 @@ BRISKO_CLONES __attribute__((noinline)) void computeBlock(const Block &__restric
         double bad = 0;
 #pragma GCC unroll 10
         for (std::size_t c = 0; c < kColumns; ++c)
-            bad += std::fabs(b.in[c][i]) <= DBL_MAX ? 0.0 : 1.0;
+            bad += nonFinite(b.in[c][i]);
         r.nonFinite[i] = bad;
+        const MeterTerms m = meterTerms(tb[i], pb[i], plate[i], meter[i], sg[i], lat[i], elev[i]);
+        r.flow[i] = rowFlow(m, temp[i], pressure[i], difference[i]);
+    }
+}
 
-        const double g = F::gravity(lat[i], elev[i]);
-        const double Fl = F::Fl(g);
-        const double FTf = F::FTf(temp[i]);
-        const double FTb = F::FTb(tb[i]);
-        const double FPb = F::FPb(pb[i]);
-        const double Fg = F::Fg(sg[i]);
-        const double beta = F::beta(plate[i], meter[i]);
-        const double Ke0 = F::Ke0(meter[i], beta);
-        const double R = F::R(meter[i]);
-        const double E = F::E(plate[i], beta, R);
-        const double KDen = F::KDen(E, plate[i]);
-        const double T1 = power25(F::t1(meter[i], beta));
-        const double T2 = power15(F::t2(beta));
-        const double T3 = power25(F::t3(beta));
-        const double A = F::A(T1, meter[i]);
-        const double B = F::B(T2, meter[i]);
-        const double C = F::C(meter[i], T3);
-        const double K0 = F::K0(F::Ke(Ke0, A, B, C), KDen);
-        // Both branches computed, then one chosen; a flag from the other only costs a rerun.
-        // sg - 0.7 is negative exactly when sg < 0.7: a difference is zero only for equal
-        // operands and otherwise has the sign of the exact difference.
-        const double branch = sg[i] - F::kGravityBranch;
-        const double Ppc = whereNegative(branch, F::PpcLower(sg[i]), F::PpcUpper(sg[i]));
-        const double Tpc = whereNegative(branch, F::TpcLower(sg[i]), F::TpcUpper(sg[i]));
-        const double Ppr = F::Ppr(pressure[i], Ppc);
-        const double Tpr = F::Tpr(temp[i], Tpc);
-        double rho = F::firstRho(Ppr, Tpr);
-        double z = F::zf(Tpr, rho);
-#pragma GCC unroll 4
-        for (int pass = 0; pass < 4; ++pass) {
-            rho = F::rho(Ppr, z, Tpr);
-            z = F::zf(Tpr, rho);
-        }
-        const double Z = F::Z(z);
-        const double K = flowCoefficientOf(beta);
-        const double Pf = F::Pf(pressure[i]);
-        const double hw = F::hw(difference[i]);
-        const double Fr = F::Fr(E, meter[i], K, hw, Pf);
-        const double Y = F::Y(beta, F::x1(hw, Pf));
-        const double Fb = F::Fb(plate[i], K0);
-        const double Fa = F::Fa(temp[i]);
-        const double cPrime = F::CPrime(F::All(FTf, FTb, FPb, Fg, Fr, Y, Z, Fl, Fa), Fb);
-        r.flow[i] = F::flowRate(pressure[i], difference[i], cPrime);
+// computeBlock for a block whose rows share their meter, base conditions and site (the usual
+// batch: only the readings vary), which are then computed once, from row 0. The values are the
+// same to the bit: the same operations on the same operands.
+BRISKO_CLONES __attribute__((noinline)) void computeOneMeterBlock(const Block &__restrict b,
+                                                                  BlockResult &__restrict r)
+{
+    const double *temp = b.in[0], *pressure = b.in[8], *difference = b.in[9];
+    double meterBad = 0;
+    for (std::size_t c = kFirstMeterColumn; c < kEndMeterColumns; ++c)
+        meterBad += nonFinite(b.in[c][0]);
+    const MeterTerms m = meterTerms(b.in[1][0], b.in[2][0], b.in[3][0], b.in[4][0], b.in[5][0],
+                                    b.in[6][0], b.in[7][0]);
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        r.nonFinite[i] =
+            meterBad + nonFinite(temp[i]) + nonFinite(pressure[i]) + nonFinite(difference[i]);
+        r.flow[i] = rowFlow(m, temp[i], pressure[i], difference[i]);
     }
 }
 
 static_assert(std::size(kFlowBatchColumns) == kColumns);
 
-// Fills the rows a short last block lacks: inputs on which no step fails.
-constexpr double kPadding[kColumns] = {55, 60, 14.73, 0.5, 2.067, 0.615, 42, 300, 100, 4.9};
+bool isMeterColumn(std::size_t c)
+{
+    return c >= kFirstMeterColumn && c < kEndMeterColumns;
+}
 
-FlowInputs rowOf(const Block &b, std::size_t i)
+// Row i of a block; of one meter, the block holds the meter's values in row 0 alone.
+FlowInputs rowOf(const Block &b, std::size_t i, bool oneMeter)
 {
     FlowInputs in;
     for (std::size_t c = 0; c < kColumns; ++c)
-        in.*kFlowInputFields[c].value = b.in[c][i];
+        in.*kFlowInputFields[c].value = b.in[c][oneMeter && isMeterColumn(c) ? 0 : i];
     return in;
+}
+
+// Whether `count` values, `stride` apart, are all the same double, to the bit (so 0 and -0
+// differ, and a NaN equals its own copies).
+bool sameBits(const double *values, std::ptrdiff_t stride, std::size_t count)
+{
+    const auto first = std::bit_cast<std::uint64_t>(values[0]);
+    std::uint64_t differ = 0;
+    for (std::size_t i = 1; i < count; ++i)
+        differ |=
+            std::bit_cast<std::uint64_t>(values[static_cast<std::ptrdiff_t>(i) * stride]) ^ first;
+    return differ == 0;
 }
 
 } // namespace
@@ -173,19 +240,36 @@ bool ComputeFlowBatch(const FlowBatchInputs &in, std::size_t rows, double *flowM
     BlockResult result;
     for (std::size_t first = 0; first < rows; first += kBlock) {
         const std::size_t count = rows - first < kBlock ? rows - first : kBlock;
-        for (std::size_t c = 0; c < kColumns; ++c) {
+        const auto source = [&](std::size_t c) {
             const FlowColumn &column = in.*kFlowBatchColumns[c];
-            const double *source =
-                column.values + static_cast<std::ptrdiff_t>(first) * column.stride;
+            return column.values + static_cast<std::ptrdiff_t>(first) * column.stride;
+        };
+        bool oneMeter = true;
+        for (std::size_t c = kFirstMeterColumn; c < kEndMeterColumns && oneMeter; ++c) {
+            const std::ptrdiff_t stride = (in.*kFlowBatchColumns[c]).stride;
+            oneMeter = stride == 0 || sameBits(source(c), stride, count);
+        }
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            const double *values = source(c);
+            if (oneMeter && isMeterColumn(c)) {
+                block.in[c][0] = values[0];
+                continue;
+            }
+            const std::ptrdiff_t stride = (in.*kFlowBatchColumns[c]).stride;
             for (std::size_t i = 0; i < count; ++i)
-                block.in[c][i] = source[static_cast<std::ptrdiff_t>(i) * column.stride];
+                block.in[c][i] = values[static_cast<std::ptrdiff_t>(i) * stride];
+            // A short last block repeats its last row: the padding then fails only where a row
+            // of the block does.
             for (std::size_t i = count; i < kBlock; ++i)
-                block.in[c][i] = kPadding[c];
+                block.in[c][i] = block.in[c][count - 1];
         }
 
         clearFailFlags();
         openFence(block);
-        computeBlock(block, result);
+        if (oneMeter)
+            computeOneMeterBlock(block, result);
+        else
+            computeBlock(block, result);
         closeFence(result);
         // Every square root feeds the flow through arithmetic alone, so where a libm square
         // root raises no flag (MinGW's, if it is called) its NaN still shows in the flow.
@@ -200,7 +284,7 @@ bool ComputeFlowBatch(const FlowBatchInputs &in, std::size_t rows, double *flowM
             }
         } else {
             for (std::size_t i = 0; i < count; ++i) {
-                const FlowRow row = ComputeFlowRow(rowOf(block, i));
+                const FlowRow row = ComputeFlowRow(rowOf(block, i, oneMeter));
                 flowMcfd[first + i] = row.flow;
                 failed[first + i] = row.failed ? FlowRowFailed : FlowRowOk;
             }

@@ -162,17 +162,35 @@ inline double hw(double difference)
 {
     return difference * kInchesWaterPerPsi;
 }
+// Fr in two parts: the first reads the meter alone, so a batch of one meter computes it once.
+inline double FrNumerator(double e, double meter, double k)
+{
+    return e / ((12835 * meter) * k);
+}
+inline double FrOf(double numerator, double hw, double pf)
+{
+    return 1 + numerator / std::sqrt(hw * pf);
+}
 inline double Fr(double e, double meter, double k, double hw, double pf)
 {
-    return 1 + (e / ((12835 * meter) * k)) / std::sqrt(hw * pf);
+    return FrOf(FrNumerator(e, meter, k), hw, pf);
 }
 inline double x1(double hw, double pf)
 {
     return hw / (27.7 * pf);
 }
+// Y in two parts, as Fr.
+inline double YSlope(double b)
+{
+    return 0.41 + 0.35 * beta4(b);
+}
+inline double YOf(double slope, double x1)
+{
+    return 1 - (slope * x1) / 1.3;
+}
 inline double Y(double b, double x1)
 {
-    return 1 - ((0.41 + 0.35 * beta4(b)) * x1) / 1.3;
+    return YOf(YSlope(b), x1);
 }
 inline double Fb(double plate, double k0)
 {

@@ -4,6 +4,8 @@
 #include "md_text.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +43,19 @@ bool finite(double v)
     return std::isfinite(v);
 }
 
+bool outside(double v, double low, double high)
+{
+    return !(v >= low && v <= high);
+}
+
+// The warnings, each in one place for the full check and the row check.
+constexpr FindingCode kBetaRange{"beta-range", Severity::Warning, FlowInput::Plate};
+constexpr FindingCode kGravityRange{"gravity-range", Severity::Warning, FlowInput::SpecGravity};
+constexpr FindingCode kDifferentialRatio{"differential-ratio", Severity::Warning,
+                                         FlowInput::Difference};
+constexpr FindingCode kTprRange{"tpr-range", Severity::Warning, FlowInput::Temp};
+constexpr FindingCode kPprRange{"ppr-range", Severity::Warning, FlowInput::Pressure};
+
 // Inputs that passed every input check and lie in these bounds give positive factors and a
 // positive flow, or fail a step, which the caller's failed steps report; only inputs outside
 // them are computed to be sure. Lower bounds there: Fl 0.94, FTf 0.022, FTb 1.1e-16, FPb 1.4e-5,
@@ -49,10 +64,18 @@ bool finite(double v)
 // Fb 1.7e-4, sqrt(hw (P + 14.65)) 2.6e-3: the flow stays above 1e-188, clear of underflow.
 // Base temperature and static pressure are bounded too, so that neither alone can carry the
 // flow beyond the largest double.
+bool meterSurelyPositive(const FlowInputs &in)
+{
+    return in.Meter <= 1000 && in.Plate >= 1e-3 && in.Tb <= 1e6 && in.Pb <= 1e6 &&
+           in.SpecGravity <= 1e6 && in.Elev <= 1e6;
+}
+bool readingsSurelyPositive(const FlowInputs &in)
+{
+    return in.Temp <= 1e6 && in.Pressure <= 1e6 && in.Difference >= 1e-6;
+}
 bool factorsSurelyPositive(const FlowInputs &in)
 {
-    return in.Meter <= 1000 && in.Plate >= 1e-3 && in.Temp <= 1e6 && in.Tb <= 1e6 && in.Pb <= 1e6 &&
-           in.SpecGravity <= 1e6 && in.Elev <= 1e6 && in.Pressure <= 1e6 && in.Difference >= 1e-6;
+    return meterSurelyPositive(in) && readingsSurelyPositive(in);
 }
 
 // Runs every check in order; report(code, severity, input, message) is called for each
@@ -160,7 +183,7 @@ void check(const FlowInputs &in, const FlowStepSet &failedSteps, Report report)
     if (in.Plate > 0 && in.Meter > 0 && in.Plate < in.Meter && finite(in.Meter)) {
         const double beta = F::beta(in.Plate, in.Meter);
         if (!(beta >= kBetaLow && beta <= kBetaHigh))
-            warning("beta-range", FlowInput::Plate, [&] {
+            warning(kBetaRange.code, kBetaRange.input, [&] {
                 return format("diameter ratio %.6g (bore %.6g in, meter %.6g in) is outside "
                               "%.2f to %.2f (flange taps)",
                               beta, in.Plate, in.Meter, kBetaLow, kBetaHigh);
@@ -171,7 +194,7 @@ void check(const FlowInputs &in, const FlowStepSet &failedSteps, Report report)
         const double ratio = in.Difference / F::Pf(in.Pressure);
         // Beyond the limit the error says it all.
         if (ratio > kMaxDifferentialRatio && ratio < kDifferentialRatioLimit)
-            warning("differential-ratio", FlowInput::Difference, [&] {
+            warning(kDifferentialRatio.code, kDifferentialRatio.input, [&] {
                 return format("differential %.6g psi is %.6g of the absolute static pressure "
                               "%.6g psia, above %.6g",
                               in.Difference, ratio, F::Pf(in.Pressure), kMaxDifferentialRatio);
@@ -180,8 +203,8 @@ void check(const FlowInputs &in, const FlowStepSet &failedSteps, Report report)
     if (in.SpecGravity > 0 && finite(in.SpecGravity)) {
         if (in.Temp + F::kRankine > 0 && finite(in.Temp)) {
             const double tpr = F::Tpr(in.Temp, F::Tpc(in.SpecGravity));
-            if (!(tpr >= kTprLow && tpr <= kTprHigh))
-                warning("tpr-range", FlowInput::Temp, [&] {
+            if (outside(tpr, kTprLow, kTprHigh))
+                warning(kTprRange.code, kTprRange.input, [&] {
                     return format("pseudo-reduced temperature %.6g is outside %.6g to %.6g, "
                                   "where the compressibility correlation holds",
                                   tpr, kTprLow, kTprHigh);
@@ -189,15 +212,15 @@ void check(const FlowInputs &in, const FlowStepSet &failedSteps, Report report)
         }
         if (finite(in.Pressure)) {
             const double ppr = F::Ppr(in.Pressure, F::Ppc(in.SpecGravity));
-            if (!(ppr >= kPprLow && ppr <= kPprHigh))
-                warning("ppr-range", FlowInput::Pressure, [&] {
+            if (outside(ppr, kPprLow, kPprHigh))
+                warning(kPprRange.code, kPprRange.input, [&] {
                     return format("pseudo-reduced pressure %.6g is outside %.6g to %.6g, "
                                   "where the compressibility correlation holds",
                                   ppr, kPprLow, kPprHigh);
                 });
         }
         if (!(in.SpecGravity >= kGravityLow && in.SpecGravity <= kGravityHigh))
-            warning("gravity-range", FlowInput::SpecGravity, [&] {
+            warning(kGravityRange.code, kGravityRange.input, [&] {
                 return format("specific gravity %.6g is outside %.6g to %.6g", in.SpecGravity,
                               kGravityLow, kGravityHigh);
             });
@@ -216,13 +239,22 @@ std::vector<Finding> CheckRanges(const FlowInputs &in, const FlowStepSet &failed
     return findings;
 }
 
-FindingCodes CheckRangeCodes(const FlowInputs &in, const FlowStepSet &failedSteps)
+namespace {
+
+void addCodes(const FlowInputs &in, const FlowStepSet &failedSteps, FindingCodes &codes)
 {
-    FindingCodes codes;
     check(in, failedSteps, [&](std::string_view code, Severity severity, FlowInput input, auto &&) {
         if (codes.count < FindingCodes::kCapacity)
             codes.items[codes.count++] = {code.data(), severity, input};
     });
+}
+
+} // namespace
+
+FindingCodes CheckRangeCodes(const FlowInputs &in, const FlowStepSet &failedSteps)
+{
+    FindingCodes codes;
+    addCodes(in, failedSteps, codes);
     return codes;
 }
 
@@ -233,6 +265,81 @@ bool HasInputError(const FlowInputs &in)
         any |= severity == Severity::Error;
     });
     return any;
+}
+
+// Inline: most of a row's work; the ratio it gives serves the warnings too.
+inline bool RowRangeCodes::soundRow(const FlowInputs &in, double &ratio)
+{
+    // A meter is learnt on its second row in a row: where it changes on every row, learning
+    // would cost a check of its own on each.
+    if (std::memcmp(meter_.data(), &in.Tb, sizeof meter_) != 0) {
+        std::memcpy(meter_.data(), &in.Tb, sizeof meter_);
+        learnt_ = false;
+        return false;
+    }
+    if (!learnt_)
+        learnMeter(in);
+    // Sound readings: none of the checks that read them can find an error, and the factors
+    // are sure to be positive, so only the warnings on them remain to be found.
+    const double pf = F::Pf(in.Pressure);
+    ratio = in.Difference / pf;
+    return meterSound_ && std::isfinite(in.Temp) && std::isfinite(in.Pressure) &&
+           std::isfinite(in.Difference) && readingsSurelyPositive(in) &&
+           in.Temp + F::kRankine > 0 && pf > 0 && ratio < kDifferentialRatioLimit;
+}
+
+FindingCodes RowRangeCodes::operator()(const FlowInputs &in)
+{
+    // One object returned on every path: the buffer is large to copy.
+    FindingCodes codes;
+    double ratio;
+    if (!soundRow(in, ratio)) {
+        addCodes(in, {}, codes);
+        return codes;
+    }
+    const auto add = [&](const FindingCode &code) { codes.items[codes.count++] = code; };
+    if (beta_)
+        add(*beta_);
+    if (ratio > kMaxDifferentialRatio)
+        add(kDifferentialRatio);
+    if (outside(F::Tpr(in.Temp, tpc_), kTprLow, kTprHigh))
+        add(kTprRange);
+    if (outside(F::Ppr(in.Pressure, ppc_), kPprLow, kPprHigh))
+        add(kPprRange);
+    if (gravity_)
+        add(*gravity_);
+    return codes;
+}
+
+bool RowRangeCodes::hasError(const FlowInputs &in)
+{
+    double ratio;
+    return !soundRow(in, ratio) && HasInputError(in);
+}
+
+void RowRangeCodes::learnMeter(const FlowInputs &in)
+{
+    static_assert(offsetof(FlowInputs, Elev) - offsetof(FlowInputs, Tb) ==
+                  (kMeterFields - 1) * sizeof(double));
+    learnt_ = true;
+    // These values with readings on which no check can find anything: every finding is then
+    // about the meter, the base conditions or the site, or a warning of Tpr or Ppr.
+    FlowInputs probe = in;
+    probe.Temp = 60;
+    probe.Pressure = 100;
+    probe.Difference = 1;
+    const FindingCodes found = CheckRangeCodes(probe, {});
+    meterSound_ = !found.hasError() && meterSurelyPositive(in);
+    tpc_ = F::Tpc(in.SpecGravity);
+    ppc_ = F::Ppc(in.SpecGravity);
+    beta_.reset();
+    gravity_.reset();
+    for (const FindingCode &f : found) { // the check reports these very texts
+        if (f.code == kBetaRange.code)
+            beta_ = f;
+        else if (f.code == kGravityRange.code)
+            gravity_ = f;
+    }
 }
 
 bool HasError(const std::vector<Finding> &findings)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,5 +67,30 @@ FindingCodes CheckRangeCodes(const FlowInputs &in, const FlowStepSet &failedStep
 // Whether CheckRanges would report an error for these inputs with no failed step; cheap enough
 // to run on every row of a batch.
 bool HasInputError(const FlowInputs &in);
+
+// CheckRangeCodes(in, {}) row after row, for a batch: what reads only the meter, the base
+// conditions and the site (Tb to Elev) is checked once for rows that share them, so a row of
+// such a run with sound readings costs a few comparisons; any other row is checked in full.
+class RowRangeCodes
+{
+public:
+    FindingCodes operator()(const FlowInputs &in);
+    // Whether the codes of `in` would hold an error, as HasInputError gives it.
+    bool hasError(const FlowInputs &in);
+
+private:
+    // Whether the meter of `in` is learnt and sound, and its readings too: its findings are
+    // then the warnings alone. Gives the ratio of differential to absolute static pressure.
+    bool soundRow(const FlowInputs &in, double &ratio);
+    void learnMeter(const FlowInputs &in);
+
+    static constexpr std::size_t kMeterFields = 7;
+    std::array<double, kMeterFields> meter_{}; // Tb to Elev of the row checked last
+    bool learnt_ = false;                      // whether what follows is about them
+    bool meterSound_ = false; // no finding about them is an error, and every factor is sure
+    double tpc_ = 0, ppc_ = 0;
+    // Their warnings, which come first and last among a sound row's findings.
+    std::optional<FindingCode> beta_, gravity_;
+};
 
 bool HasError(const std::vector<Finding> &findings);

@@ -397,17 +397,26 @@ inline void ComputeFlows(const FlowBatchInputs &in, std::size_t rows, char *flow
     detail::check(tarnwell_flow_batch(&batch, rows, flow, flowStride, failed, failedStride));
 }
 
-// ComputeFlows into consecutive outputs with each row's input findings from the same check, as
+// ComputeFlows with each row's input findings from the same check, as
 // tarnwell_flow_batch_codes gives them: row i's first `capacity` codes at codes[i * capacity]
 // and how many it has at counts[i].
+inline void ComputeFlowsWithCodes(const FlowBatchInputs &in, std::size_t rows, char *flow,
+                                  std::ptrdiff_t flowStride, char *failed,
+                                  std::ptrdiff_t failedStride, tarnwell_finding_code *codes,
+                                  std::size_t capacity, std::size_t *counts)
+{
+    const tarnwell_batch batch = detail::toBatch(in);
+    detail::check(tarnwell_flow_batch_codes(&batch, rows, flow, flowStride, failed, failedStride,
+                                            codes, capacity, counts));
+}
+
+// The same into consecutive outputs.
 inline void ComputeFlowsWithCodes(const FlowBatchInputs &in, std::size_t rows, double *flow,
                                   unsigned char *failed, tarnwell_finding_code *codes,
                                   std::size_t capacity, std::size_t *counts)
 {
-    const tarnwell_batch batch = detail::toBatch(in);
-    detail::check(tarnwell_flow_batch_codes(&batch, rows, reinterpret_cast<char *>(flow),
-                                            sizeof(double), reinterpret_cast<char *>(failed), 1,
-                                            codes, capacity, counts));
+    ComputeFlowsWithCodes(in, rows, reinterpret_cast<char *>(flow), sizeof(double),
+                          reinterpret_cast<char *>(failed), 1, codes, capacity, counts);
 }
 
 // The same into consecutive outputs.

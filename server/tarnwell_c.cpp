@@ -219,6 +219,7 @@ void flowBatch(const tarnwell_batch &batch, std::size_t rows, char *flow, std::p
     }
     double flows[kChunkRows];
     unsigned char marks[kChunkRows];
+    RowRangeCodes check;
     for (std::size_t first = 0; first < rows; first += kChunkRows) {
         const std::size_t n = std::min(kChunkRows, rows - first);
         if (n == 1) { // the vector path would compute a whole block of padding for one row
@@ -248,14 +249,14 @@ void flowBatch(const tarnwell_batch &batch, std::size_t rows, char *flow, std::p
         for (std::size_t i = 0; i < n; ++i) {
             bool inputError;
             if (rowCodes) {
-                const FindingCodes found = CheckRangeCodes(rowInputs(batch, first + i), {});
+                const FindingCodes found = check(rowInputs(batch, first + i));
                 tarnwell_finding_code *out = rowCodes->codes + (first + i) * rowCodes->capacity;
                 for (std::size_t k = 0; k < std::min(found.count, rowCodes->capacity); ++k)
                     out[k] = cCode(found.items[k]);
                 rowCodes->counts[first + i] = found.count;
                 inputError = found.hasError();
             } else {
-                inputError = HasInputError(rowInputs(batch, first + i));
+                inputError = check.hasError(rowInputs(batch, first + i));
             }
             const bool bad = marks[i] != FlowRowOk || inputError;
             const double value = bad ? kNaN : flows[i];

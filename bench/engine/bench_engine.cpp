@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -128,12 +129,9 @@ void BM_EngineFailingSteps(benchmark::State &state)
 }
 BENCHMARK(BM_EngineFailingSteps);
 
-// Readings that vary from row to row over a working range on which no step fails, as a day's
-// readings of several meters would; the time per row is the "row" counter.
-void BM_Batch(benchmark::State &state)
+// Times ComputeFlowBatch on `batch`; the time per row is the "row" counter.
+void timeBatch(benchmark::State &state, const RandomBatch &batch, std::size_t rows)
 {
-    const auto rows = static_cast<std::size_t>(state.range(0));
-    const RandomBatch batch(rows);
     std::vector<double> flow(rows);
     std::vector<unsigned char> failed(rows);
     for (auto _ : state) {
@@ -148,7 +146,27 @@ void BM_Batch(benchmark::State &state)
                                                benchmark::Counter::kIsIterationInvariantRate |
                                                    benchmark::Counter::kInvert);
 }
+
+// Readings that vary from row to row over a working range on which no step fails, as a day's
+// readings of several meters would.
+void BM_Batch(benchmark::State &state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const RandomBatch batch(rows);
+    timeBatch(state, batch, rows);
+}
 BENCHMARK(BM_Batch)->Arg(1024)->Arg(1 << 16);
+
+// The usual export: one meter, bore and gravity, readings that vary from row to row.
+void BM_BatchOneMeter(benchmark::State &state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    RandomBatch batch(rows);
+    for (std::size_t c : {3, 4, 5}) // bore, meter, gravity
+        std::fill(batch.columns[c].begin(), batch.columns[c].end(), batch.columns[c][0]);
+    timeBatch(state, batch, rows);
+}
+BENCHMARK(BM_BatchOneMeter)->Arg(1024)->Arg(1 << 16);
 
 } // namespace
 

@@ -92,10 +92,18 @@ BENCHMARK(BM_CalcFlowPerReading);
 
 enum ColumnLayout { Contiguous, Records };
 
+enum Meters { ManyMeters, OneMeter };
+
 void BM_FlowBatch(benchmark::State &state)
 {
     const auto rows = static_cast<std::size_t>(state.range(1));
-    const auto r = readings(rows);
+    auto r = readings(rows);
+    if (state.range(2) == OneMeter) // the usual export: only the readings vary
+        for (Reading &x : r) {
+            x.meter = r[0].meter;
+            x.bore = r[0].bore;
+            x.gravity = r[0].gravity;
+        }
     std::vector<std::vector<double>> columns(6, std::vector<double>(rows));
     for (std::size_t i = 0; i < rows; ++i) {
         const double v[] = {r[i].meter,       r[i].bore,     r[i].gravity,
@@ -123,8 +131,8 @@ void BM_FlowBatch(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows));
 }
 BENCHMARK(BM_FlowBatch)
-    ->ArgNames({"records", "rows"})
-    ->ArgsProduct({{Contiguous, Records}, {65536}});
+    ->ArgNames({"records", "rows", "one_meter"})
+    ->ArgsProduct({{Contiguous, Records}, {65536}, {ManyMeters, OneMeter}});
 
 } // namespace
 

@@ -47,6 +47,9 @@ TEST(FactorFlows, EachRowAsTheLibraryEvaluatesItAlone)
         {"shut in", reading(2.067, 100, 0), "", "", ""},
         {"a negative differential", reading(2.067, 100, -1), "", "differential-not-positive", ""},
         {"a meter too small", reading(1.0, 100, 4.9), "", "meter-too-small", ""},
+        // No input error, yet the compressibility overflows.
+        {"a step fails", reading(2.067, 1e300, 4.9), "",
+         "step-failed: z rho1 z1 rho2 z2 rho3 z3 rho4 z4 Z", ""},
         {"rejected before", reading(2.067, 100, 4.9), "missing time", "missing time", ""},
         // More codes than most rows have: all of them, in order.
         {"every reading wrong", everyReadingWrong, "",
@@ -55,27 +58,36 @@ TEST(FactorFlows, EachRowAsTheLibraryEvaluatesItAlone)
          ""},
         {"good again after them", reading(3.068, 400, 9.5, 70), "", "", ""},
     };
-    std::vector<Wide> rows(std::size(cases));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].in = cases[i].in;
-        rows[i].reasons = cases[i].rejectedBefore;
-    }
-    FactorFlows flows(base);
-    flows.run(FlowRows(std::span<Wide>(rows)));
+    // With a row rejected before, the good rows are gathered; with none, they are read in
+    // place. Either way each row gets what it would alone.
+    for (const bool withRejected : {true, false}) {
+        SCOPED_TRACE(withRejected ? "a row rejected before" : "every row good");
+        std::vector<std::size_t> picked;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            if (withRejected || !*cases[i].rejectedBefore)
+                picked.push_back(i);
+        std::vector<Wide> rows(picked.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].in = cases[picked[i]].in;
+            rows[i].reasons = cases[picked[i]].rejectedBefore;
+        }
+        FactorFlows flows(base);
+        flows.run(FlowRows(std::span<Wide>(rows)));
 
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto &c = cases[i];
-        const Wide &row = rows[i];
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(row.reasons, c.reasons);
-        EXPECT_EQ(row.warnings, c.warnings);
-        EXPECT_EQ(row.noFlow, c.in.Difference == 0);
-        if (*c.reasons) {
-            EXPECT_TRUE(std::isnan(row.flow));
-        } else {
-            // The one reading alone, through the library's other door.
-            const double alone = row.noFlow ? 0 : tarnwell::Evaluate(c.in).flow;
-            EXPECT_NEAR(row.flow, alone, 1e-13 * alone);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto &c = cases[picked[i]];
+            const Wide &row = rows[i];
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(row.reasons, c.reasons);
+            EXPECT_EQ(row.warnings, c.warnings);
+            EXPECT_EQ(row.noFlow, c.in.Difference == 0);
+            if (*c.reasons) {
+                EXPECT_TRUE(std::isnan(row.flow));
+            } else {
+                // The one reading alone, through the library's other door.
+                const double alone = row.noFlow ? 0 : tarnwell::Evaluate(c.in).flow;
+                EXPECT_NEAR(row.flow, alone, 1e-13 * alone);
+            }
         }
     }
 }

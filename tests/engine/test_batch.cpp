@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -178,6 +180,84 @@ TEST(FlowBatch, StridesAndRepeatedValuesReadTheSameRows)
     ASSERT_TRUE(ComputeFlowBatch(c.batch(), c.rows(), expected.data(), expectedFailed.data()));
     EXPECT_EQ(flow, expected);
     EXPECT_EQ(failed, expectedFailed);
+}
+
+// Where the rows of a block share their meter, base and site (the usual batch), what reads
+// those alone is computed once: the flows must be those of blocks that mix meters, to the bit.
+TEST(FlowBatch, RowsOfOneMeterGiveTheFlowsOfMixedBlocksToTheBit)
+{
+    std::mt19937_64 rng(21);
+    // Runs that end inside blocks, on their ends and across them; a meter that fails; a meter
+    // that differs from the one before only in the sign of a zero.
+    const std::size_t runs[] = {1, 31, 32, 33, 100, 5, 64, 40, 40, 19};
+    Columns one, mixed;
+    const FlowInputs other = randomReading(rng);
+    for (std::size_t r = 0; r < std::size(runs); ++r) {
+        FlowInputs meter = randomReading(rng);
+        if (r == 5)
+            meter.Meter = 0;
+        if (r == 8) {
+            meter = one.row(one.rows() - 1);
+            meter.Elev = 0;
+        }
+        if (r == 9)
+            meter.Elev = -0.0;
+        for (std::size_t i = 0; i < runs[r]; ++i) {
+            FlowInputs row = randomReading(rng);
+            for (FlowInput f : {FlowInput::Tb, FlowInput::Pb, FlowInput::Plate, FlowInput::Meter,
+                                FlowInput::SpecGravity, FlowInput::Lat, FlowInput::Elev})
+                row.*flowInputField(f).value = meter.*flowInputField(f).value;
+            if (rng() % 20 == 0) { // readings that fail, among good ones
+                const FlowInputs spoilt = spoil(row, rng);
+                row.Temp = spoilt.Temp;
+                row.Pressure = spoilt.Pressure;
+                row.Difference = spoilt.Difference;
+            }
+            one.add(row);
+            mixed.add(row);
+            mixed.add(other); // every block of `mixed` has two meters
+        }
+    }
+    std::vector<double> flow(one.rows()), mixedFlow(mixed.rows());
+    std::vector<unsigned char> failed(one.rows()), mixedFailed(mixed.rows());
+    ASSERT_TRUE(ComputeFlowBatch(one.batch(), one.rows(), flow.data(), failed.data()));
+    ASSERT_TRUE(
+        ComputeFlowBatch(mixed.batch(), mixed.rows(), mixedFlow.data(), mixedFailed.data()));
+    std::size_t failedRows = 0;
+    for (std::size_t i = 0; i < one.rows(); ++i) {
+        ASSERT_EQ(failed[i], mixedFailed[2 * i]) << "row " << i;
+        failedRows += failed[i] != FlowRowOk;
+        if (failed[i] == FlowRowOk) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(flow[i]),
+                      std::bit_cast<std::uint64_t>(mixedFlow[2 * i]))
+                << "row " << i << ": " << flow[i] << " against " << mixedFlow[2 * i];
+        }
+    }
+    EXPECT_GT(failedRows, runs[5]); // the failing meter's rows and the spoilt readings
+    std::size_t scalarFailed = 0;
+    expectMatchesScalar(one, flow, failed, scalarFailed);
+
+    // A meter given once for every row reads as the same meter in every row.
+    Columns run;
+    for (std::size_t i = 0; i < runs[4]; ++i)
+        run.add(one.row(runs[0] + runs[1] + runs[2] + runs[3] + i));
+    FlowBatchInputs repeated = run.batch();
+    const FlowInputs meter = run.row(0);
+    repeated.Plate = FlowColumn::Repeat(meter.Plate);
+    repeated.Meter = FlowColumn::Repeat(meter.Meter);
+    repeated.SpecGravity = FlowColumn::Repeat(meter.SpecGravity);
+    std::vector<double> runFlow(run.rows());
+    std::vector<unsigned char> runFailed(run.rows());
+    ASSERT_TRUE(ComputeFlowBatch(repeated, run.rows(), runFlow.data(), runFailed.data()));
+    const std::size_t start = runs[0] + runs[1] + runs[2] + runs[3];
+    for (std::size_t i = 0; i < run.rows(); ++i) {
+        ASSERT_EQ(runFailed[i], failed[start + i]) << "row " << i;
+        if (runFailed[i] == FlowRowOk) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(runFlow[i]),
+                      std::bit_cast<std::uint64_t>(flow[start + i]))
+                << "row " << i;
+        }
+    }
 }
 
 TEST(FlowBatch, RejectsMissingArraysWithoutWriting)

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -254,6 +256,103 @@ TEST(CheckRangeCodes, GiveWhatCheckRangesGivesWithoutMessages)
             EXPECT_EQ(codes.items[i].input, findings[i].input);
         }
         EXPECT_EQ(codes.hasError(), HasError(findings));
+    }
+}
+
+void expectSameCodes(const FindingCodes &got, const FindingCodes &want, const FlowInputs &in)
+{
+    const auto row = [&] {
+        std::string text;
+        for (const FlowInputField &field : kFlowInputFields)
+            text += std::string(field.name) + "=" + std::to_string(in.*field.value) + " ";
+        return text;
+    };
+    ASSERT_EQ(got.count, want.count) << row();
+    for (std::size_t i = 0; i < got.count; ++i) {
+        EXPECT_STREQ(got.items[i].code, want.items[i].code) << row();
+        EXPECT_EQ(got.items[i].severity, want.items[i].severity) << row();
+        EXPECT_EQ(got.items[i].input, want.items[i].input) << row();
+    }
+}
+
+// The row check keeps what it learnt of one meter, base and site for the rows that follow: each
+// row must still get what the full check gives it alone, whether the meter stays or changes.
+TEST(RowRangeCodes, GiveWhatCheckRangeCodesGivesRowAfterRow)
+{
+    const auto meter = [](auto change) {
+        FlowInputs in = windowDefaults();
+        change(in);
+        return in;
+    };
+    const FlowInputs meters[] = {
+        windowDefaults(),
+        gravity07(),
+        meter([](In &m) { m.Elev = 0; }),
+        meter([](In &m) { m.Elev = -0.0; }),
+        meter([](In &m) { m.Elev = kNan; }),
+        meter([](In &m) { // beta and gravity warnings, around the row warnings
+            m.Meter = 1.5;
+            m.Plate = 1.2;
+            m.SpecGravity = 1.2;
+        }),
+        meter([](In &m) { m.Meter = 1.4999; }),  // an error of the meter
+        meter([](In &m) { m.Lat = kNan; }),      // not finite
+        meter([](In &m) { m.Plate = 1e-162; }),  // a factor not positive
+        meter([](In &m) { m.Pb = 1e7; }),        // factors checked in full
+        meter([](In &m) { m.Meter = 2000; }),    // the same, no finding
+        meter([](In &m) { m.SpecGravity = 0; }), // no Tpr or Ppr
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double tiny = std::nextafter(1e-6, 0.0);
+    // Temperature, static and differential pressure, on both sides of every limit that reads
+    // them (the Tpr and Ppr limits fall on round numbers at a gravity of 0.7).
+    const double readings[][3] = {
+        {55, 100, 4.9},    {-460, 100, 4.9},  {std::nextafter(-460.0, 0.0), 100, 4.9},
+        {55, -14.4, 4.9},  {55, -14, 4.9},    {55, 100, 0},
+        {55, 100, -0.0},   {55, 100, -1},     {55, 100, 1e-6},
+        {55, 100, tiny},   {55, 1.6, 16},     {55, 1.6, std::nextafter(16.0, 0.0)},
+        {55, 1.6, 3.2},    {55, 1.6, 3.2001}, {1.9, 100, 4.9},
+        {2, 100, 4.9},     {695, 100, 4.9},   {695.1, 100, 4.9},
+        {55, 0, 4.9},      {55, -0.5, 4.9},   {55, 1340, 4.9},
+        {55, 1340.5, 4.9}, {1e6, 1e6, 4.9},   {std::nextafter(1e6, 2e6), 100, 4.9},
+        {55, 1.5e6, 4.9},  {kNan, 100, 4.9},  {55, inf, 4.9},
+        {55, 100, -inf},   {-inf, kNan, inf}, {1e110, 100, 4.9},
+    };
+    const auto rowOf = [](FlowInputs in, const double(&r)[3]) {
+        in.Temp = r[0];
+        in.Pressure = r[1];
+        in.Difference = r[2];
+        return in;
+    };
+    // Each row through both doors, each with its own learning.
+    RowRangeCodes codes, errors;
+    const auto expectSame = [&](const FlowInputs &in) {
+        expectSameCodes(codes(in), CheckRangeCodes(in, {}), in);
+        EXPECT_EQ(errors.hasError(in), HasInputError(in)) << in.Meter << " " << in.Temp;
+    };
+    // Runs of rows with one meter, then the meter changing on every row.
+    for (const FlowInputs &m : meters)
+        for (const auto &r : readings)
+            expectSame(rowOf(m, r));
+    for (const auto &r : readings)
+        for (const FlowInputs &m : meters)
+            expectSame(rowOf(m, r));
+
+    // Random rows in and around the working range, a new meter now and then.
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    const auto pick = [&](double lo, double hi) { return lo + (hi - lo) * u(rng); };
+    FlowInputs in = windowDefaults();
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 37 == 0) {
+            in.Meter = pick(1, 40);
+            in.Plate = pick(0.05, 1.05) * in.Meter;
+            in.SpecGravity = pick(0.5, 1.2);
+        }
+        in.Temp = pick(-500, 1200);
+        in.Pressure = pick(-20, 2500);
+        in.Difference = pick(-1, 40);
+        expectSame(in);
     }
 }
 
