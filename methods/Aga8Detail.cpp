@@ -3,6 +3,7 @@
 #include "GasDensity.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -222,18 +223,39 @@ const BinaryTable &Binaries()
 constexpr int kMaxPower = 13;
 constexpr int kMaxK = 4;
 
+// The highest power of Dr in each P_k, so that each polynomial is evaluated over its own terms.
+constexpr std::array<int, kMaxK + 1> kTopPower = [] {
+    std::array<int, kMaxK + 1> top{};
+    for (std::size_t n = 12; n < Aga8Detail::kTerms; ++n) {
+        const Term &t = kTermTable[n];
+        top[t.k] = std::max(top[t.k], t.b + t.k);
+    }
+    return top;
+}();
+
 } // namespace
 
 // The equation at one temperature, arranged for the density iteration:
 //   Z = 1 + bd D + sum over k of exp(-Dr^k) P_k(Dr),  Dr = K^3 D,
 // where bd folds the second virial coefficient with the n = 13..18 correction, and P_k gathers
 // every term with that k into one polynomial, so each density costs four exponentials.
+// cell[k][m] is the coefficient of Dr^m in P_k and slope[k][m] = m cell[k][m], that of
+// Dr P_k'; bd has the cell P_0 leaves free, since every P_k starts at Dr^1.
 struct Aga8Detail::Temperature
 {
+    static constexpr int kBdCell = 0;
     double rt = 0; // R T, kPa L/mol
-    double bd = 0; // L/mol
-    double p[kMaxK + 1][kMaxPower + 1]{};
+    double cell[kMaxK + 1][kMaxPower + 1]{};
+    double slope[kMaxK + 1][kMaxPower + 1]{};
+    double bd() const { return cell[0][kBdCell]; } // L/mol
 };
+
+namespace {
+constexpr int CellOf(int k, int m)
+{
+    return k * (kMaxPower + 1) + m;
+}
+} // namespace
 
 Aga8Detail::Aga8Detail(const Composition &fractions, Aga8Range range)
 {
@@ -309,7 +331,16 @@ Aga8Detail::Aga8Detail(const Composition &fractions, Aga8Range range)
         b_[n] = t.a * sum;
     }
 
-    // Mixture coefficients C*_n of the terms n = 13..58.
+    // Mixture coefficients C*_n of the terms n = 13..58, and what each term adds at a
+    // temperature: C_n (b_n - k_n Dr^k_n) Dr^b_n exp(-Dr^k_n), and to bd the second virial
+    // coefficient less K^3 C_n for n = 13..18 (whose exponentials hold a first power of D).
+    const auto add = [&](double coefficient, int u2, int cell) {
+        if (coefficient != 0)
+            contributions_[contributionCount_++] = {coefficient, u2, cell};
+    };
+    for (std::size_t n = 0; n < kVirialTerms; ++n)
+        if (n < 12)
+            add(b_[n], kTermTable[n].u2, Temperature::kBdCell);
     for (std::size_t n = 12; n < kTerms; ++n) {
         const Term &t = kTermTable[n];
         double cStar = t.a * std::pow(u, t.u2 / 2.0);
@@ -319,7 +350,11 @@ Aga8Detail::Aga8Detail(const Composition &fractions, Aga8Range range)
             cStar *= q * q;
         if (t.f)
             cStar *= f;
-        c_[n] = cStar;
+        if (n < kVirialTerms)
+            add(b_[n] - k3_ * cStar, t.u2, Temperature::kBdCell);
+        add(cStar * t.b, t.u2, CellOf(t.k, t.b));
+        if (t.k != 0)
+            add(-cStar * t.k, t.u2, CellOf(t.k, t.b + t.k));
     }
 }
 
@@ -343,56 +378,85 @@ GasState Aga8Detail::Solve(double temperature_K, double pressure_Pa, Findings fi
         return state;
 
     // T^-u_n for every term from one square root: u_n are multiples of 1/2 from -13 to 23.
+    // Four interleaved chains of products: one chain of 46 dependent multiplications was a
+    // tenth of the time of a state.
     constexpr int kLowU2 = -26, kHighU2 = 46;
     double halfPower[kHighU2 - kLowU2 + 1];
-    const double s = 1 / std::sqrt(temperature_K);
-    halfPower[-kLowU2] = 1;
-    for (int i = 1; i <= kHighU2; ++i)
-        halfPower[-kLowU2 + i] = halfPower[-kLowU2 + i - 1] * s;
+    double *const unit = halfPower - kLowU2; // unit[i] = T^(-i/2)
     const double sqrtT = std::sqrt(temperature_K);
-    for (int i = 1; i <= -kLowU2; ++i)
-        halfPower[-kLowU2 - i] = halfPower[-kLowU2 - i + 1] * sqrtT;
-    auto tPow = [&](int u2) { return halfPower[u2 - kLowU2]; };
+    const double s = 1 / sqrtT;
+    unit[0] = 1;
+    unit[1] = s;
+    unit[2] = s * s;
+    unit[3] = unit[2] * s;
+    unit[4] = unit[2] * unit[2];
+    for (int i = 5; i <= kHighU2; ++i)
+        unit[i] = unit[i - 4] * unit[4];
+    unit[-1] = sqrtT;
+    unit[-2] = temperature_K;
+    unit[-3] = temperature_K * sqrtT;
+    unit[-4] = temperature_K * temperature_K;
+    for (int i = 5; i <= -kLowU2; ++i)
+        unit[-i] = unit[-(i - 4)] * unit[-4];
+    auto tPow = [&](int u2) { return unit[u2]; };
 
     Temperature tt;
     tt.rt = kR * temperature_K;
-    for (std::size_t n = 0; n < kVirialTerms; ++n)
-        tt.bd += b_[n] * tPow(kTermTable[n].u2);
-    for (std::size_t n = 12; n < kTerms; ++n) {
-        const Term &t = kTermTable[n];
-        const double cn = c_[n] * tPow(t.u2);
-        if (n < kVirialTerms)
-            tt.bd -= k3_ * cn;
-        // C_n (b_n - k_n Dr^k_n) Dr^b_n, with exp(-Dr^k_n) applied per k.
-        tt.p[t.k][t.b] += cn * t.b;
-        if (t.k != 0)
-            tt.p[t.k][t.b + t.k] -= cn * t.k;
+    double *const cells = &tt.cell[0][0];
+    for (std::size_t i = 0; i < contributionCount_; ++i) {
+        const Contribution &c = contributions_[i];
+        cells[c.cell] += c.coefficient * tPow(c.u2);
     }
+    for (int k = 0; k <= kMaxK; ++k)
+        for (int m = 1; m <= kTopPower[k]; ++m)
+            tt.slope[k][m] = m * tt.cell[k][m];
+    // The second virial coefficient alone, for the solver's start.
+    double virialB = 0;
+    for (std::size_t n = 0; n < kVirialTerms; ++n)
+        virialB += b_[n] * tPow(kTermTable[n].u2);
 
-    // Z and D dZ/dD at a molar density (mol/L).
+    // Z and D dZ/dD at a molar density (mol/L). Each P_k and Dr P_k' by Horner's rule over
+    // its own powers: short independent chains instead of a table of 13 powers and sums of
+    // 13 terms each, which was most of the time of a state.
     auto evaluate = [&](double d, double &z, double &dz) {
         const double dr = k3_ * d;
-        double drPow[kMaxPower + 1];
-        drPow[0] = 1;
-        for (int i = 1; i <= kMaxPower; ++i)
-            drPow[i] = drPow[i - 1] * dr;
-        z = 1 + tt.bd * d;
-        dz = tt.bd * d;
+        z = 1 + tt.bd() * d;
+        dz = tt.bd() * d;
+        double drK = 1; // Dr^k
+#pragma GCC unroll 5
         for (int k = 0; k <= kMaxK; ++k) {
-            double poly = 0, polyD = 0; // P_k(Dr) and Dr P_k'(Dr)
-            for (int m = 1; m <= kMaxPower; ++m) {
-                const double term = tt.p[k][m] * drPow[m];
-                poly += term;
-                polyD += m * term;
+            const double *p = tt.cell[k];
+            const double *pd = tt.slope[k];
+            const int top = kTopPower[k];
+            double poly = p[top], polyD = pd[top];
+#pragma GCC unroll 16
+            for (int m = top - 1; m >= 1; --m) {
+                poly = poly * dr + p[m];
+                polyD = polyD * dr + pd[m];
             }
-            const double e = k == 0 ? 1.0 : std::exp(-drPow[k]);
+            poly *= dr;
+            polyD *= dr;
+            if (k == 0) {
+                z += poly;
+                dz += polyD;
+                continue;
+            }
+            drK *= dr;
+            const double e = std::exp(-drK);
             z += e * poly;
-            dz += e * (polyD - k * drPow[k] * poly);
+            dz += e * (polyD - k * drK * poly);
         }
     };
 
+    // Start from the density of Z = 1 + B D, the smaller root of B D^2 + D - P/RT = 0 (in the
+    // form free of cancellation): at pipeline pressures it is close enough that Newton needs
+    // one or two steps fewer than from the ideal gas. No real root: the solver starts ideal.
+    const double pressure_kPa = pressure_Pa / 1000;
+    const double ideal = pressure_kPa / tt.rt;
+    const double discriminant = 1 + 4 * virialB * ideal;
+    const double start = discriminant > 0 ? 2 * ideal / (1 + std::sqrt(discriminant)) : 0;
     double d = 0;
-    const bool converged = SolveGasDensity(pressure_Pa / 1000, tt.rt, evaluate, d);
+    const bool converged = SolveGasDensity(pressure_kPa, tt.rt, evaluate, d, start);
     if (!converged) {
         state.findings.push_back(
             {"aga8-no-convergence", Severity::Error, "",
@@ -400,9 +464,8 @@ GasState Aga8Detail::Solve(double temperature_K, double pressure_Pa, Findings fi
                     pressure_Pa / 1e6)});
         return state;
     }
-    double z, dz;
-    evaluate(d, z, dz);
-    state.z = z;
+    // At the root P = D R T Z: Z from that identity saves an evaluation of the equation.
+    state.z = pressure_kPa / (d * tt.rt);
     state.density = d * molar_mass_; // mol/L x g/mol = kg/m3
     return state;
 }
