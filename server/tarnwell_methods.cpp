@@ -434,6 +434,23 @@ bool KnownChoices(tarnwell_orifice_standard standard, tarnwell_taps taps,
             staticTap == TARNWELL_STATIC_TAP_DOWNSTREAM);
 }
 
+// A row's findings as codes into codes[0 .. capacity), errors first: how many there are. A
+// finding's code is a literal of the methods (see Finding), so it outlives the call.
+size_t PutCodes(const Findings &findings, tarnwell_method_code *codes, size_t capacity)
+{
+    size_t n = 0;
+    for (Severity severity : {Severity::Error, Severity::Warning})
+        for (const Finding &f : findings)
+            if (f.severity == severity) {
+                if (n < capacity)
+                    codes[n] = {f.code.data(), severity == Severity::Error
+                                                   ? TARNWELL_METHOD_ERROR
+                                                   : TARNWELL_METHOD_WARNING};
+                ++n;
+            }
+    return n;
+}
+
 // The gas at the base conditions is the same for every row of a run: solved once, when first
 // asked for; the flowing states as asked.
 class BaseStateOnce final : public GasModel
@@ -612,6 +629,16 @@ tarnwell_orifice_flow_many(const tarnwell_gas *gas, tarnwell_gas_method method,
                            tarnwell_aga8_range range, const tarnwell_orifice_columns *columns,
                            size_t count, const tarnwell_orifice_outputs *outputs)
 {
+    return tarnwell_orifice_flow_many_codes(gas, method, range, columns, count, outputs, nullptr, 0,
+                                            nullptr);
+}
+
+tarnwell_methods_status
+tarnwell_orifice_flow_many_codes(const tarnwell_gas *gas, tarnwell_gas_method method,
+                                 tarnwell_aga8_range range, const tarnwell_orifice_columns *columns,
+                                 size_t count, const tarnwell_orifice_outputs *outputs,
+                                 tarnwell_method_code *codes, size_t capacity, size_t *counts)
+{
     if (!gas || !columns || !outputs)
         return TARNWELL_METHODS_NULL_POINTER;
     if (columns->size != sizeof(tarnwell_orifice_columns) ||
@@ -629,10 +656,13 @@ tarnwell_orifice_flow_many(const tarnwell_gas *gas, tarnwell_gas_method method,
                                           &columns->base_pressure,
                                           &columns->isentropic_exponent,
                                           &columns->viscosity};
-    if (count > 0)
+    if (count > 0) {
         for (const tarnwell_method_column *c : in)
             if (!c->data)
                 return TARNWELL_METHODS_NULL_POINTER;
+        if (counts && !codes && capacity > 0)
+            return TARNWELL_METHODS_NULL_POINTER;
+    }
     const GasModel *model = ModelOf(*gas, method, range);
     if (!model || !KnownChoices(columns->standard, columns->taps, columns->static_tap))
         return TARNWELL_METHODS_BAD_ARGUMENT;
@@ -669,6 +699,8 @@ tarnwell_orifice_flow_many(const tarnwell_gas *gas, tarnwell_gas_method method,
             put(o.volume_flow, i, r.volume_flow);
             put(o.heating_value, i, r.heating_value);
             put(o.energy_flow, i, r.energy_flow);
+            if (counts)
+                counts[i] = PutCodes(r.findings, codes + i * capacity, capacity);
         }
         return TARNWELL_METHODS_OK;
     });
