@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace methods {
 
@@ -239,23 +240,62 @@ constexpr std::array<int, kMaxK + 1> kTopPower = [] {
 //   Z = 1 + bd D + sum over k of exp(-Dr^k) P_k(Dr),  Dr = K^3 D,
 // where bd folds the second virial coefficient with the n = 13..18 correction, and P_k gathers
 // every term with that k into one polynomial, so each density costs four exponentials.
-// cell[k][m] is the coefficient of Dr^m in P_k and slope[k][m] = m cell[k][m], that of
-// Dr P_k'; bd has the cell P_0 leaves free, since every P_k starts at Dr^1.
+// cell[k][m] is the coefficient of Dr^m in P_k; bd has the cell P_0 leaves free, since every
+// P_k starts at Dr^1.
 struct Aga8Detail::Temperature
 {
     static constexpr int kBdCell = 0;
     double rt = 0; // R T, kPa L/mol
     double cell[kMaxK + 1][kMaxPower + 1]{};
-    double slope[kMaxK + 1][kMaxPower + 1]{};
     double bd() const { return cell[0][kBdCell]; } // L/mol
 };
 
 namespace {
-constexpr int CellOf(int k, int m)
+
+// P_k(Dr) and Dr P_k'(Dr) by Horner's rule over P_k's own powers, unrolled at compile time:
+// short independent chains with each power m a constant, where a table of 13 powers and sums
+// of 13 terms each was most of the time of a state.
+template <int K>
+void Polynomial(const double (&p)[kMaxPower + 1], double dr, double &poly, double &polyD)
 {
-    return k * (kMaxPower + 1) + m;
+    constexpr int top = kTopPower[K];
+    poly = p[top];
+    polyD = top * p[top];
+#pragma GCC unroll 16
+    for (int m = top - 1; m >= 1; --m) {
+        poly = poly * dr + p[m];
+        polyD = polyD * dr + m * p[m];
+    }
+    poly *= dr;
+    polyD *= dr;
 }
+
 } // namespace
+
+// What term n adds at a temperature, unit[i] being T^(-i/2): to bd (and B) b_n T^-u_n for
+// n = 1..18, less K^3 C_n T^-u_n for n = 13..18 (whose exponentials hold a first power of D);
+// and C_n T^-u_n (b_n - k_n Dr^k_n) Dr^b_n to P_k. Expanded at compile time, term by term: the
+// table's exponents and cells become constants, where a loop over the table was a third of the
+// time of a state.
+template <std::size_t N>
+void Aga8Detail::AddTemperatureTerm(const double *unit, Temperature &tt, double &virialB) const
+{
+    constexpr Term t = kTermTable[N];
+    const double power = unit[t.u2];
+    double &bd = tt.cell[0][Temperature::kBdCell];
+    if constexpr (N < kVirialTerms) {
+        virialB += b_[N] * power;
+        bd += b_[N] * power;
+    }
+    if constexpr (N >= 12) {
+        const double cn = c_[N] * power;
+        if constexpr (N < kVirialTerms)
+            bd -= k3_ * cn;
+        tt.cell[t.k][t.b] += cn * t.b;
+        if constexpr (t.k != 0)
+            tt.cell[t.k][t.b + t.k] -= cn * t.k;
+    }
+}
 
 Aga8Detail::Aga8Detail(const Composition &fractions, Aga8Range range)
 {
@@ -331,16 +371,7 @@ Aga8Detail::Aga8Detail(const Composition &fractions, Aga8Range range)
         b_[n] = t.a * sum;
     }
 
-    // Mixture coefficients C*_n of the terms n = 13..58, and what each term adds at a
-    // temperature: C_n (b_n - k_n Dr^k_n) Dr^b_n exp(-Dr^k_n), and to bd the second virial
-    // coefficient less K^3 C_n for n = 13..18 (whose exponentials hold a first power of D).
-    const auto add = [&](double coefficient, int u2, int cell) {
-        if (coefficient != 0)
-            contributions_[contributionCount_++] = {coefficient, u2, cell};
-    };
-    for (std::size_t n = 0; n < kVirialTerms; ++n)
-        if (n < 12)
-            add(b_[n], kTermTable[n].u2, Temperature::kBdCell);
+    // Mixture coefficients C*_n of the terms n = 13..58.
     for (std::size_t n = 12; n < kTerms; ++n) {
         const Term &t = kTermTable[n];
         double cStar = t.a * std::pow(u, t.u2 / 2.0);
@@ -350,11 +381,7 @@ Aga8Detail::Aga8Detail(const Composition &fractions, Aga8Range range)
             cStar *= q * q;
         if (t.f)
             cStar *= f;
-        if (n < kVirialTerms)
-            add(b_[n] - k3_ * cStar, t.u2, Temperature::kBdCell);
-        add(cStar * t.b, t.u2, CellOf(t.k, t.b));
-        if (t.k != 0)
-            add(-cStar * t.k, t.u2, CellOf(t.k, t.b + t.k));
+        c_[n] = cStar;
     }
 }
 
@@ -398,54 +425,40 @@ GasState Aga8Detail::Solve(double temperature_K, double pressure_Pa, Findings fi
     unit[-4] = temperature_K * temperature_K;
     for (int i = 5; i <= -kLowU2; ++i)
         unit[-i] = unit[-(i - 4)] * unit[-4];
-    auto tPow = [&](int u2) { return unit[u2]; };
 
     Temperature tt;
     tt.rt = kR * temperature_K;
-    double *const cells = &tt.cell[0][0];
-    for (std::size_t i = 0; i < contributionCount_; ++i) {
-        const Contribution &c = contributions_[i];
-        cells[c.cell] += c.coefficient * tPow(c.u2);
+    double virialB = 0; // the second virial coefficient alone, for the solver's start
+    [&]<std::size_t... N>(std::index_sequence<N...>)
+    {
+        (AddTemperatureTerm<N>(unit, tt, virialB), ...);
     }
-    for (int k = 0; k <= kMaxK; ++k)
-        for (int m = 1; m <= kTopPower[k]; ++m)
-            tt.slope[k][m] = m * tt.cell[k][m];
-    // The second virial coefficient alone, for the solver's start.
-    double virialB = 0;
-    for (std::size_t n = 0; n < kVirialTerms; ++n)
-        virialB += b_[n] * tPow(kTermTable[n].u2);
+    (std::make_index_sequence<kTerms>());
 
-    // Z and D dZ/dD at a molar density (mol/L). Each P_k and Dr P_k' by Horner's rule over
-    // its own powers: short independent chains instead of a table of 13 powers and sums of
-    // 13 terms each, which was most of the time of a state.
+    // Z and D dZ/dD at a molar density (mol/L).
     auto evaluate = [&](double d, double &z, double &dz) {
         const double dr = k3_ * d;
+        double poly, polyD;
+        Polynomial<0>(tt.cell[0], dr, poly, polyD);
         z = 1 + tt.bd() * d;
         dz = tt.bd() * d;
-        double drK = 1; // Dr^k
-#pragma GCC unroll 5
-        for (int k = 0; k <= kMaxK; ++k) {
-            const double *p = tt.cell[k];
-            const double *pd = tt.slope[k];
-            const int top = kTopPower[k];
-            double poly = p[top], polyD = pd[top];
-#pragma GCC unroll 16
-            for (int m = top - 1; m >= 1; --m) {
-                poly = poly * dr + p[m];
-                polyD = polyD * dr + pd[m];
-            }
-            poly *= dr;
-            polyD *= dr;
-            if (k == 0) {
-                z += poly;
-                dz += polyD;
-                continue;
-            }
-            drK *= dr;
+        z += poly;
+        dz += polyD;
+        // The terms of P_k, k = 1..4, under exp(-Dr^k).
+        const auto add = [&](int k, double drK) {
             const double e = std::exp(-drK);
             z += e * poly;
             dz += e * (polyD - k * drK * poly);
-        }
+        };
+        const double dr2 = dr * dr;
+        Polynomial<1>(tt.cell[1], dr, poly, polyD);
+        add(1, dr);
+        Polynomial<2>(tt.cell[2], dr, poly, polyD);
+        add(2, dr2);
+        Polynomial<3>(tt.cell[3], dr, poly, polyD);
+        add(3, dr2 * dr);
+        Polynomial<4>(tt.cell[4], dr, poly, polyD);
+        add(4, dr2 * dr2);
     };
 
     // Start from the density of Z = 1 + B D, the smaller root of B D^2 + D - P/RT = 0 (in the

@@ -38,23 +38,15 @@ public:
 private:
     struct Temperature; // the terms that depend on the temperature
     GasState Solve(double temperature_K, double pressure_Pa, Findings findings) const;
+    template <std::size_t N>
+    void AddTemperatureTerm(const double *unit, Temperature &tt, double &virialB) const;
 
     Composition x_{};
     Findings composition_findings_;
     double molar_mass_ = 0;
     double k3_ = 0;                        // K^3, the mixture size parameter cubed (L/mol)
     std::array<double, kVirialTerms> b_{}; // B = sum b_n T^-u_n (L/mol), n = 1..18
-    // What the terms add at a temperature: a coefficient of this composition times T^-u_n,
-    // into one number of the equation arranged for the density iteration (see Temperature).
-    struct Contribution
-    {
-        double coefficient;
-        int u2;   // 2 u_n
-        int cell; // the number it adds to
-    };
-    static constexpr std::size_t kContributions = 2 * kTerms;
-    std::array<Contribution, kContributions> contributions_{};
-    std::size_t contributionCount_ = 0;
+    std::array<double, kTerms> c_{};       // C*_n (n = 13..58 used)
 };
 
 } // namespace methods
