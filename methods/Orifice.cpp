@@ -107,9 +107,11 @@ std::optional<double> ExpansionOfMaterial(std::string_view name)
 }
 
 DischargeCurve::DischargeCurve(OrificeStandard standard, Taps taps, double beta, double pipe_m)
-    : iso_(standard == OrificeStandard::Iso5167_2003), logA_(std::log(19000 * beta / 1e6)),
-      logBeta_(std::log(beta)), beta07_(std::pow(beta, 0.7))
+    : iso_(standard == OrificeStandard::Iso5167_2003), logBeta_(std::log(beta))
 {
+    // Powers of beta from its logarithm, which the powers of ReD need anyway.
+    logA_ = std::log(19000.0 / 1e6) + logBeta_;
+    beta07_ = std::exp(0.7 * logBeta_);
     const double b2 = beta * beta, b4 = b2 * b2, b8 = b4 * b4;
     b4_ = b4;
     if (!iso_) {
@@ -120,7 +122,7 @@ DischargeCurve::DischargeCurve(OrificeStandard standard, Taps taps, double beta,
         fixed_ = 0.5961 + 0.0291 * b2 - 0.2290 * b8 + 0.003 * (1 - beta) * m1; // Ci(CT)
         upstream_ = 0.0433 + 0.0712 * std::exp(-8.5 * l) - 0.1145 * std::exp(-6.0 * l);
         upstreamBeta_ = b4 / (1 - b4);
-        downstream_ = -0.0116 * (m2 - 0.52 * std::pow(m2, 1.3)) * std::pow(beta, 1.1);
+        downstream_ = -0.0116 * (m2 - 0.52 * std::pow(m2, 1.3)) * std::exp(1.1 * logBeta_);
         return;
     }
     double l1 = 0, l2 = 0;
@@ -137,10 +139,10 @@ DischargeCurve::DischargeCurve(OrificeStandard standard, Taps taps, double beta,
     }
     const double m2 = 2 * l2 / (1 - beta);
     fixed_ = 0.5961 + 0.0261 * b2 - 0.216 * b8;
-    beta35_ = std::pow(beta, 3.5);
+    beta35_ = std::exp(3.5 * logBeta_);
     upstream_ = 0.043 + 0.080 * std::exp(-10 * l1) - 0.123 * std::exp(-7 * l1);
     upstreamBeta_ = 1 - b4;
-    tail_ = 0.031 * (m2 - 0.8 * std::pow(m2, 1.1)) * std::pow(beta, 1.3);
+    tail_ = 0.031 * (m2 - 0.8 * std::pow(m2, 1.1)) * std::exp(1.3 * logBeta_);
     const double pipe_mm = pipe_m * 1000;
     smallPipe_ = pipe_mm < 71.12 ? 0.011 * (0.75 - beta) * (2.8 - pipe_mm / 25.4) : 0;
 }

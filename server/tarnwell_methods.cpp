@@ -452,11 +452,12 @@ size_t PutCodes(const Findings &findings, tarnwell_method_code *codes, size_t ca
 }
 
 // The gas at the base conditions is the same for every row of a run: solved once, when first
-// asked for; the flowing states as asked.
-class BaseStateOnce final : public GasModel
+// asked for. Readings often repeat the last row's temperature and pressure (a value held between
+// changes, a meter shut in): that flowing state is kept too. Other states as asked.
+class KeptStates final : public GasModel
 {
 public:
-    explicit BaseStateOnce(const GasModel &model) : model_(model) {}
+    explicit KeptStates(const GasModel &model) : model_(model) {}
 
     void SetBase(double temperature_K, double pressure_Pa)
     {
@@ -469,13 +470,19 @@ public:
 
     GasState At(double temperature_K, double pressure_Pa) const override
     {
-        if (temperature_K != base_[0] || pressure_Pa != base_[1])
-            return model_.At(temperature_K, pressure_Pa);
-        if (!solved_) {
-            state_ = model_.At(temperature_K, pressure_Pa);
-            solved_ = true;
+        if (temperature_K == base_[0] && pressure_Pa == base_[1]) {
+            if (!solved_) {
+                state_ = model_.At(temperature_K, pressure_Pa);
+                solved_ = true;
+            }
+            return state_;
         }
-        return state_;
+        if (temperature_K != last_[0] || pressure_Pa != last_[1]) {
+            lastState_ = model_.At(temperature_K, pressure_Pa);
+            last_[0] = temperature_K;
+            last_[1] = pressure_Pa;
+        }
+        return lastState_;
     }
 
 private:
@@ -483,6 +490,8 @@ private:
     double base_[2] = {kNaN, kNaN}; // NaN matches nothing
     mutable bool solved_ = false;
     mutable GasState state_;
+    mutable double last_[2] = {kNaN, kNaN};
+    mutable GasState lastState_;
 };
 
 // The flows of many readings of one gas; keeps the heating value of the last base, since rows
@@ -561,7 +570,7 @@ private:
     }
 
     const tarnwell_gas &gas_;
-    BaseStateOnce model_;
+    KeptStates model_;
     OrificeReading reading_;
     bool haveHeating_ = false;
     double heatingBase_[2] = {0, 0};

@@ -438,7 +438,10 @@ TEST(MethodsApiOrifice, ColumnCodesAreEachRowsFindingsErrorsFirst)
             alone.pressure = pressure[i];
             const auto single =
                 tarnwell::OrificeFlow(gas, alone, GasMethod::Detail, Aga8Range::Expanded);
-            EXPECT_EQ(std::isnan(volume[i]), std::isnan(single.numbers.volume_flow)) << i;
+            if (std::isnan(single.numbers.volume_flow))
+                EXPECT_TRUE(std::isnan(volume[i])) << i;
+            else
+                EXPECT_EQ(volume[i], single.numbers.volume_flow) << i;
             // The single reading's findings, errors first.
             std::vector<std::pair<std::string, bool>> expected;
             for (bool error : {true, false})
