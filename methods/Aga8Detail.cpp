@@ -252,9 +252,8 @@ struct Aga8Detail::Temperature
 
 namespace {
 
-// P_k(Dr) and Dr P_k'(Dr) by Horner's rule over P_k's own powers, unrolled at compile time:
-// short independent chains with each power m a constant, where a table of 13 powers and sums
-// of 13 terms each was most of the time of a state.
+// P_k(Dr) and Dr P_k'(Dr) by Horner's rule over P_k's own powers, unrolled at compile time so
+// that each power m is a constant: no table of powers, and no work on the powers P_k lacks.
 template <int K>
 void Polynomial(const double (&p)[kMaxPower + 1], double dr, double &poly, double &polyD)
 {
