@@ -21,7 +21,6 @@ bool SolveGasDensity(double pressure_kPa, double rt, Evaluate evaluate, double &
     const double logP = std::log(pressure_kPa);
     double d = start > 0 && std::isfinite(start) ? start : pressure_kPa / rt;
     double z = 1, dz = 0;
-    double previous = 0; // the step before, 0 before the second
     for (int iteration = 0; iteration < 30; ++iteration) {
         evaluate(d, z, dz);
         const double stiffness = z + dz; // (dP/dD) / (R T)
@@ -39,16 +38,14 @@ bool SolveGasDensity(double pressure_kPa, double rt, Evaluate evaluate, double &
             step = (std::log(d * rt * z) - logP) * z / stiffness;
             d *= std::exp(-step);
         }
-        const double size = std::abs(step);
-        // Done when the step was below 1e-12, or when Newton's quadratic convergence, measured
-        // on the last two steps (step = c previous^2), puts what is left after this step
-        // (c step^2) below 1e-15: the evaluation that would confirm it is saved.
-        if (size < 1e-12 ||
-            (previous != 0 && size < 1e-6 && size * size * size < 1e-15 * previous * previous)) {
+        // Newton converges quadratically: after a step below 1e-9 what is left is of the order
+        // of its square, so the evaluation that would confirm it is saved. (Estimating the
+        // constant from the last two steps saved more, but misjudged it where the step changes
+        // from ln D to D, leaving errors of 1e-14.)
+        if (std::abs(step) < 1e-9) {
             density = d;
             return true;
         }
-        previous = size;
     }
 
     auto residual = [&](double logD) {
