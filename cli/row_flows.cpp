@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using namespace tarnwell;
 
@@ -108,8 +109,14 @@ void FactorFlows::run(const FlowRows &rows)
 
 void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
 {
+    if (rows.size() == 0)
+        return;
     const GasMethod gasMethod = m.gas->HasComposition() ? GasMethod::Detail : GasMethod::Gross;
-    if (rows.size() > 0) {
+    // Each row's finding codes: room for the few a row has; more are asked for again.
+    constexpr std::size_t kCodesPerRow = 4;
+    std::vector<tarnwell_method_code> codes(rows.size() * kCodesPerRow);
+    std::vector<std::size_t> counts(rows.size());
+    {
         // The library reads the rows in place, one row apart.
         const std::ptrdiff_t stride = rows.stride();
         const auto column = [&](double FlowInputs::*field) {
@@ -139,10 +146,11 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
         out.size = sizeof out;
         out.volume_flow = {&rows[0].flow, stride};
         out.energy_flow = {&rows[0].energy, stride};
-        methods_detail::Check(
-            tarnwell_orifice_flow_many(m.gas->get(), tarnwell_gas_method(gasMethod),
-                                       tarnwell_aga8_range(m.range), &in, rows.size(), &out));
+        OrificeFlowsWithCodes(*m.gas, gasMethod, m.range, in, rows.size(), out, codes.data(),
+                              kCodesPerRow, counts.data());
     }
+    std::optional<tarnwell::OrificeResult> alone;
+    std::vector<tarnwell_method_code> more;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         FlowRow &row = rows[i];
         if (!row.reasons.empty()) {
@@ -150,23 +158,55 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
             row.flow = row.energy = FlowRow::kNone;
             continue;
         }
-        if (!std::isnan(row.flow)) {
-            // A meter shut in, as the factor method has it.
-            row.noFlow = row.in.Difference == 0 && row.flow == 0;
+        std::span<const tarnwell_method_code> found(codes.data() + i * kCodesPerRow,
+                                                    std::min(counts[i], kCodesPerRow));
+        if (counts[i] > kCodesPerRow) {
+            // Rare: a row with many findings. The reading once more, alone, for all of them, in
+            // the column call's order (errors first).
+            tarnwell_orifice_reading reading = m.meter;
+            reading.bore = row.in.Plate;
+            reading.pipe = row.in.Meter;
+            reading.differential = row.in.Difference;
+            reading.pressure = row.in.Pressure;
+            reading.pressure_is_gauge = m.pressureUnit.gauge;
+            reading.temperature = row.in.Temp;
+            alone = OrificeFlow(*m.gas, reading, gasMethod, m.range);
+            more.clear();
+            for (bool error : {true, false})
+                for (const MethodFinding &f : alone->findings)
+                    if (f.error == error)
+                        more.push_back({f.code.c_str(),
+                                        error ? TARNWELL_METHOD_ERROR : TARNWELL_METHOD_WARNING});
+            found = more;
+        }
+        if (std::isnan(row.flow)) {
+            // An error stands: its codes are the reasons.
+            for (const tarnwell_method_code &c : found)
+                if (c.severity == TARNWELL_METHOD_ERROR)
+                    row.addReason(c.code);
+            if (row.reasons.empty())
+                row.addReason("flow-rate-failed");
             continue;
         }
-        // An error stands: the reading once more, alone, for its findings' codes.
-        tarnwell_orifice_reading reading = m.meter;
-        reading.bore = row.in.Plate;
-        reading.pipe = row.in.Meter;
-        reading.differential = row.in.Difference;
-        reading.pressure = row.in.Pressure;
-        reading.pressure_is_gauge = m.pressureUnit.gauge;
-        reading.temperature = row.in.Temp;
-        for (const MethodFinding &f : OrificeFlow(*m.gas, reading, gasMethod, m.range).findings)
-            if (f.error)
-                row.addReason(f.code);
-        if (row.reasons.empty())
-            row.addReason("flow-rate-failed");
+        // A meter shut in, as the factor method has it: no-flow says all.
+        row.noFlow = row.in.Difference == 0 && row.flow == 0;
+        if (row.noFlow)
+            continue;
+        // The gas's own warnings (a composition normalised) first, as orifice lists them, then
+        // the reading's; each code once, however many findings share it (a gas outside the
+        // normal range in several components).
+        const auto warn = [&row](std::string_view code) {
+            const std::string item = ";warn=" + std::string(code);
+            for (std::size_t at = row.warnings.find(item); at != std::string::npos;
+                 at = row.warnings.find(item, at + 1))
+                if (at + item.size() == row.warnings.size() ||
+                    row.warnings[at + item.size()] == ';')
+                    return;
+            row.warnings += item;
+        };
+        for (const MethodFinding &f : m.gas->Warnings())
+            warn(f.code);
+        for (const tarnwell_method_code &c : found)
+            warn(c.code);
     }
 }

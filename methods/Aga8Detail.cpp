@@ -3,8 +3,10 @@
 #include "GasDensity.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace methods {
 
@@ -222,18 +224,77 @@ const BinaryTable &Binaries()
 constexpr int kMaxPower = 13;
 constexpr int kMaxK = 4;
 
+// The highest power of Dr in each P_k, so that each polynomial is evaluated over its own terms.
+constexpr std::array<int, kMaxK + 1> kTopPower = [] {
+    std::array<int, kMaxK + 1> top{};
+    for (std::size_t n = 12; n < Aga8Detail::kTerms; ++n) {
+        const Term &t = kTermTable[n];
+        top[t.k] = std::max(top[t.k], t.b + t.k);
+    }
+    return top;
+}();
+
 } // namespace
 
 // The equation at one temperature, arranged for the density iteration:
 //   Z = 1 + bd D + sum over k of exp(-Dr^k) P_k(Dr),  Dr = K^3 D,
 // where bd folds the second virial coefficient with the n = 13..18 correction, and P_k gathers
 // every term with that k into one polynomial, so each density costs four exponentials.
+// cell[k][m] is the coefficient of Dr^m in P_k; bd has the cell P_0 leaves free, since every
+// P_k starts at Dr^1.
 struct Aga8Detail::Temperature
 {
+    static constexpr int kBdCell = 0;
     double rt = 0; // R T, kPa L/mol
-    double bd = 0; // L/mol
-    double p[kMaxK + 1][kMaxPower + 1]{};
+    double cell[kMaxK + 1][kMaxPower + 1]{};
+    double bd() const { return cell[0][kBdCell]; } // L/mol
 };
+
+namespace {
+
+// P_k(Dr) and Dr P_k'(Dr) by Horner's rule over P_k's own powers, unrolled at compile time so
+// that each power m is a constant: no table of powers, and no work on the powers P_k lacks.
+template <int K>
+void Polynomial(const double (&p)[kMaxPower + 1], double dr, double &poly, double &polyD)
+{
+    constexpr int top = kTopPower[K];
+    poly = p[top];
+    polyD = top * p[top];
+#pragma GCC unroll 16
+    for (int m = top - 1; m >= 1; --m) {
+        poly = poly * dr + p[m];
+        polyD = polyD * dr + m * p[m];
+    }
+    poly *= dr;
+    polyD *= dr;
+}
+
+} // namespace
+
+// What term n adds at a temperature, unit[i] being T^(-i/2): to bd (and B) b_n T^-u_n for
+// n = 1..18, less K^3 C_n T^-u_n for n = 13..18 (whose exponentials hold a first power of D);
+// and C_n T^-u_n (b_n - k_n Dr^k_n) Dr^b_n to P_k. Expanded at compile time, term by term: the
+// table's exponents and cells become constants, where a loop over the table was a third of the
+// time of a state.
+template <std::size_t N>
+void Aga8Detail::AddTemperatureTerm(const double *unit, Temperature &tt, double &virialB) const
+{
+    constexpr Term t = kTermTable[N];
+    const double power = unit[t.u2];
+    double &bd = tt.cell[0][Temperature::kBdCell];
+    if constexpr (N < kVirialTerms) {
+        virialB += b_[N] * power;
+        bd += b_[N] * power;
+    }
+    if constexpr (N >= 12) {
+        const double cn = c_[N] * power;
+        if constexpr (N < kVirialTerms)
+            bd -= k3_ * cn;
+        tt.cell[t.k][t.b] += cn * t.b;
+        if constexpr (t.k != 0)
+            tt.cell[t.k][t.b + t.k] -= cn * t.k;
+    }
+}
 
 Aga8Detail::Aga8Detail(const Composition &fractions, Aga8Range range)
 {
@@ -343,56 +404,71 @@ GasState Aga8Detail::Solve(double temperature_K, double pressure_Pa, Findings fi
         return state;
 
     // T^-u_n for every term from one square root: u_n are multiples of 1/2 from -13 to 23.
+    // Four interleaved chains of products: one chain of 46 dependent multiplications was a
+    // tenth of the time of a state.
     constexpr int kLowU2 = -26, kHighU2 = 46;
     double halfPower[kHighU2 - kLowU2 + 1];
-    const double s = 1 / std::sqrt(temperature_K);
-    halfPower[-kLowU2] = 1;
-    for (int i = 1; i <= kHighU2; ++i)
-        halfPower[-kLowU2 + i] = halfPower[-kLowU2 + i - 1] * s;
+    double *const unit = halfPower - kLowU2; // unit[i] = T^(-i/2)
     const double sqrtT = std::sqrt(temperature_K);
-    for (int i = 1; i <= -kLowU2; ++i)
-        halfPower[-kLowU2 - i] = halfPower[-kLowU2 - i + 1] * sqrtT;
-    auto tPow = [&](int u2) { return halfPower[u2 - kLowU2]; };
+    const double s = 1 / sqrtT;
+    unit[0] = 1;
+    unit[1] = s;
+    unit[2] = s * s;
+    unit[3] = unit[2] * s;
+    unit[4] = unit[2] * unit[2];
+    for (int i = 5; i <= kHighU2; ++i)
+        unit[i] = unit[i - 4] * unit[4];
+    unit[-1] = sqrtT;
+    unit[-2] = temperature_K;
+    unit[-3] = temperature_K * sqrtT;
+    unit[-4] = temperature_K * temperature_K;
+    for (int i = 5; i <= -kLowU2; ++i)
+        unit[-i] = unit[-(i - 4)] * unit[-4];
 
     Temperature tt;
     tt.rt = kR * temperature_K;
-    for (std::size_t n = 0; n < kVirialTerms; ++n)
-        tt.bd += b_[n] * tPow(kTermTable[n].u2);
-    for (std::size_t n = 12; n < kTerms; ++n) {
-        const Term &t = kTermTable[n];
-        const double cn = c_[n] * tPow(t.u2);
-        if (n < kVirialTerms)
-            tt.bd -= k3_ * cn;
-        // C_n (b_n - k_n Dr^k_n) Dr^b_n, with exp(-Dr^k_n) applied per k.
-        tt.p[t.k][t.b] += cn * t.b;
-        if (t.k != 0)
-            tt.p[t.k][t.b + t.k] -= cn * t.k;
+    double virialB = 0; // the second virial coefficient alone, for the solver's start
+    [&]<std::size_t... N>(std::index_sequence<N...>)
+    {
+        (AddTemperatureTerm<N>(unit, tt, virialB), ...);
     }
+    (std::make_index_sequence<kTerms>());
 
     // Z and D dZ/dD at a molar density (mol/L).
     auto evaluate = [&](double d, double &z, double &dz) {
         const double dr = k3_ * d;
-        double drPow[kMaxPower + 1];
-        drPow[0] = 1;
-        for (int i = 1; i <= kMaxPower; ++i)
-            drPow[i] = drPow[i - 1] * dr;
-        z = 1 + tt.bd * d;
-        dz = tt.bd * d;
-        for (int k = 0; k <= kMaxK; ++k) {
-            double poly = 0, polyD = 0; // P_k(Dr) and Dr P_k'(Dr)
-            for (int m = 1; m <= kMaxPower; ++m) {
-                const double term = tt.p[k][m] * drPow[m];
-                poly += term;
-                polyD += m * term;
-            }
-            const double e = k == 0 ? 1.0 : std::exp(-drPow[k]);
+        double poly, polyD;
+        Polynomial<0>(tt.cell[0], dr, poly, polyD);
+        z = 1 + tt.bd() * d;
+        dz = tt.bd() * d;
+        z += poly;
+        dz += polyD;
+        // The terms of P_k, k = 1..4, under exp(-Dr^k).
+        const auto add = [&](int k, double drK) {
+            const double e = std::exp(-drK);
             z += e * poly;
-            dz += e * (polyD - k * drPow[k] * poly);
-        }
+            dz += e * (polyD - k * drK * poly);
+        };
+        const double dr2 = dr * dr;
+        Polynomial<1>(tt.cell[1], dr, poly, polyD);
+        add(1, dr);
+        Polynomial<2>(tt.cell[2], dr, poly, polyD);
+        add(2, dr2);
+        Polynomial<3>(tt.cell[3], dr, poly, polyD);
+        add(3, dr2 * dr);
+        Polynomial<4>(tt.cell[4], dr, poly, polyD);
+        add(4, dr2 * dr2);
     };
 
+    // Start from the density of Z = 1 + B D, the smaller root of B D^2 + D - P/RT = 0 (in the
+    // form free of cancellation): at pipeline pressures it is close enough that Newton needs
+    // one or two steps fewer than from the ideal gas. No real root: the solver starts ideal.
+    const double pressure_kPa = pressure_Pa / 1000;
+    const double ideal = pressure_kPa / tt.rt;
+    const double discriminant = 1 + 4 * virialB * ideal;
+    const double start = discriminant > 0 ? 2 * ideal / (1 + std::sqrt(discriminant)) : 0;
     double d = 0;
-    const bool converged = SolveGasDensity(pressure_Pa / 1000, tt.rt, evaluate, d);
+    const bool converged = SolveGasDensity(pressure_kPa, tt.rt, evaluate, d, start);
     if (!converged) {
         state.findings.push_back(
             {"aga8-no-convergence", Severity::Error, "",
@@ -400,9 +476,8 @@ GasState Aga8Detail::Solve(double temperature_K, double pressure_Pa, Findings fi
                     pressure_Pa / 1e6)});
         return state;
     }
-    double z, dz;
-    evaluate(d, z, dz);
-    state.z = z;
+    // At the root P = D R T Z: Z from that identity saves an evaluation of the equation.
+    state.z = pressure_kPa / (d * tt.rt);
     state.density = d * molar_mass_; // mol/L x g/mol = kg/m3
     return state;
 }

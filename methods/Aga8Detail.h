@@ -38,6 +38,8 @@ public:
 private:
     struct Temperature; // the terms that depend on the temperature
     GasState Solve(double temperature_K, double pressure_Pa, Findings findings) const;
+    template <std::size_t N>
+    void AddTemperatureTerm(const double *unit, Temperature &tt, double &virialB) const;
 
     Composition x_{};
     Findings composition_findings_;

@@ -106,27 +106,25 @@ std::optional<double> ExpansionOfMaterial(std::string_view name)
     return std::nullopt;
 }
 
-double DischargeCoefficientAga3_1992(double beta, double pipe_m, double reynolds)
+DischargeCurve::DischargeCurve(OrificeStandard standard, Taps taps, double beta, double pipe_m)
+    : iso_(standard == OrificeStandard::Iso5167_2003), logBeta_(std::log(beta))
 {
-    // Reader-Harris/Gallagher as AGA-3 1992 fits it, with N4 = 1 in.
-    const double l = kMetresPerInch / pipe_m; // L1 = L2
+    // Powers of beta from its logarithm, which the powers of ReD need anyway.
+    logA_ = std::log(19000.0 / 1e6) + logBeta_;
+    beta07_ = std::exp(0.7 * logBeta_);
     const double b2 = beta * beta, b4 = b2 * b2, b8 = b4 * b4;
-    const double m1 = std::max(2.8 - pipe_m / kMetresPerInch, 0.0);
-    const double m2 = 2 * l / (1 - beta);
-    const double a = std::pow(19000 * beta / reynolds, 0.8);
-    const double c = std::pow(1e6 / reynolds, 0.35);
-    const double b = b4 / (1 - b4);
-    const double ciCorner = 0.5961 + 0.0291 * b2 - 0.2290 * b8 + 0.003 * (1 - beta) * m1;
-    const double upstream =
-        (0.0433 + 0.0712 * std::exp(-8.5 * l) - 0.1145 * std::exp(-6.0 * l)) * (1 - 0.23 * a) * b;
-    const double downstream =
-        -0.0116 * (m2 - 0.52 * std::pow(m2, 1.3)) * std::pow(beta, 1.1) * (1 - 0.14 * a);
-    return ciCorner + upstream + downstream + 0.000511 * std::pow(1e6 * beta / reynolds, 0.7) +
-           (0.0210 + 0.0049 * a) * b4 * c;
-}
-
-double DischargeCoefficientIso5167_2003(Taps taps, double beta, double pipe_m, double reynolds)
-{
+    b4_ = b4;
+    if (!iso_) {
+        // Reader-Harris/Gallagher as AGA-3 1992 fits it, with N4 = 1 in.
+        const double l = kMetresPerInch / pipe_m; // L1 = L2
+        const double m1 = std::max(2.8 - pipe_m / kMetresPerInch, 0.0);
+        const double m2 = 2 * l / (1 - beta);
+        fixed_ = 0.5961 + 0.0291 * b2 - 0.2290 * b8 + 0.003 * (1 - beta) * m1; // Ci(CT)
+        upstream_ = 0.0433 + 0.0712 * std::exp(-8.5 * l) - 0.1145 * std::exp(-6.0 * l);
+        upstreamBeta_ = b4 / (1 - b4);
+        downstream_ = -0.0116 * (m2 - 0.52 * std::pow(m2, 1.3)) * std::exp(1.1 * logBeta_);
+        return;
+    }
     double l1 = 0, l2 = 0;
     switch (taps) {
     case Taps::Corner:
@@ -139,18 +137,43 @@ double DischargeCoefficientIso5167_2003(Taps taps, double beta, double pipe_m, d
         l2 = 0.47;
         break;
     }
-    const double b2 = beta * beta, b4 = b2 * b2, b8 = b4 * b4;
-    const double a = std::pow(19000 * beta / reynolds, 0.8);
     const double m2 = 2 * l2 / (1 - beta);
-    double c = 0.5961 + 0.0261 * b2 - 0.216 * b8 + 0.000521 * std::pow(1e6 * beta / reynolds, 0.7) +
-               (0.0188 + 0.0063 * a) * std::pow(beta, 3.5) * std::pow(1e6 / reynolds, 0.3) +
-               (0.043 + 0.080 * std::exp(-10 * l1) - 0.123 * std::exp(-7 * l1)) * (1 - 0.11 * a) *
-                   b4 / (1 - b4) -
-               0.031 * (m2 - 0.8 * std::pow(m2, 1.1)) * std::pow(beta, 1.3);
+    fixed_ = 0.5961 + 0.0261 * b2 - 0.216 * b8;
+    beta35_ = std::exp(3.5 * logBeta_);
+    upstream_ = 0.043 + 0.080 * std::exp(-10 * l1) - 0.123 * std::exp(-7 * l1);
+    upstreamBeta_ = 1 - b4;
+    tail_ = 0.031 * (m2 - 0.8 * std::pow(m2, 1.1)) * std::exp(1.3 * logBeta_);
     const double pipe_mm = pipe_m * 1000;
-    if (pipe_mm < 71.12)
-        c += 0.011 * (0.75 - beta) * (2.8 - pipe_mm / 25.4);
-    return c;
+    smallPipe_ = pipe_mm < 71.12 ? 0.011 * (0.75 - beta) * (2.8 - pipe_mm / 25.4) : 0;
+}
+
+double DischargeCurve::operator()(double reynolds) const
+{
+    // The powers of ReD from one logarithm: a power each was most of the cost of a reading.
+    // The terms in the order the editions write them.
+    const double l = std::log(1e6 / reynolds);
+    const double a = std::exp(0.8 * (logA_ + l));
+    if (!iso_) {
+        const double c = std::exp(0.35 * l);
+        const double upstream = upstream_ * (1 - 0.23 * a) * upstreamBeta_;
+        const double downstream = downstream_ * (1 - 0.14 * a);
+        return fixed_ + upstream + downstream + 0.000511 * (beta07_ * c * c) +
+               (0.0210 + 0.0049 * a) * b4_ * c;
+    }
+    const double c = fixed_ + 0.000521 * std::exp(0.7 * (logBeta_ + l)) +
+                     (0.0188 + 0.0063 * a) * beta35_ * std::exp(0.3 * l) +
+                     upstream_ * (1 - 0.11 * a) * b4_ / upstreamBeta_ - tail_;
+    return c + smallPipe_; // adding 0 leaves c as it is
+}
+
+double DischargeCoefficientAga3_1992(double beta, double pipe_m, double reynolds)
+{
+    return DischargeCurve(OrificeStandard::Aga3_1992, Taps::Flange, beta, pipe_m)(reynolds);
+}
+
+double DischargeCoefficientIso5167_2003(Taps taps, double beta, double pipe_m, double reynolds)
+{
+    return DischargeCurve(OrificeStandard::Iso5167_2003, taps, beta, pipe_m)(reynolds);
 }
 
 double ExpansionFactorAga3_1992(double beta, double differential_Pa, double upstream_Pa,
@@ -213,7 +236,6 @@ struct Edition
     double min_pipe_m, max_pipe_m; // max 0: none
     double min_beta, max_beta;
     double min_reynolds;
-    double (*discharge)(Taps, double beta, double pipe_m, double reynolds);
     double (*expansion)(double beta, double differential_Pa, double upstream_Pa, double k);
     bool (*pressure_ratio_inside)(double differential_Pa, double upstream_Pa);
     const char *pressure_ratio_message;
@@ -232,9 +254,6 @@ constexpr Edition kAga3_1992{
     0.1,
     0.75,
     4000,
-    [](Taps, double beta, double pipe_m, double re) {
-        return DischargeCoefficientAga3_1992(beta, pipe_m, re);
-    },
     ExpansionFactorAga3_1992,
     [](double dp, double p1) { return dp / p1 <= 0.2; },
     "AGA-3 1992 states its expansion factor for dP/P1 up to 0.2; it is %.6f."};
@@ -251,7 +270,6 @@ constexpr Edition kIso5167_2003{
     0.1,
     0.75,
     5000,
-    DischargeCoefficientIso5167_2003,
     ExpansionFactorIso5167_2003,
     [](double dp, double p1) { return (p1 - dp) / p1 >= 0.75; },
     "ISO 5167-2:2003 states its expansibility factor for p2/p1 from 0.75; it is %.6f."};
@@ -383,8 +401,10 @@ OrificeResult OrificeFlow(const OrificeReading &r, const GasModel &gas)
 
     double cd = kNaN, reynolds = 0;
     if (r.differential_Pa > 0) {
-        const auto solution = SolveDischargeCoefficient(
-            [&](double re) { return e.discharge(r.taps, beta, D, re); }, reynoldsPerCd);
+        const DischargeCurve curve(r.standard, r.taps, beta, D);
+        // By reference: the curve is too big for std::function to hold without allocating.
+        const auto solution =
+            SolveDischargeCoefficient([&curve](double re) { return curve(re); }, reynoldsPerCd);
         const double roughReynolds = 0.6 * reynoldsPerCd; // with a typical coefficient
         if (!solution && roughReynolds < e.min_reynolds) {
             // Far below its Reynolds range the equation has no solution: that range is the cause.

@@ -86,6 +86,32 @@ OrificeResult OrificeFlow(const OrificeReading &reading, const GasModel &gas);
 double DischargeCoefficientAga3_1992(double beta, double pipe_m, double reynolds);
 double DischargeCoefficientIso5167_2003(Taps taps, double beta, double pipe_m, double reynolds);
 
+// The same for one meter at one flowing temperature, as a function of the Reynolds number
+// alone: the solver asks for several Reynolds numbers per reading, so what depends only on beta,
+// the pipe and the taps (half the powers and exponentials) is worked out once.
+class DischargeCurve
+{
+public:
+    DischargeCurve(OrificeStandard standard, Taps taps, double beta, double pipe_m);
+    double operator()(double reynolds) const;
+
+private:
+    // L = ln(1e6 / ReD) gives the powers of ReD: A = (19000 beta / ReD)^0.8 = exp(0.8 (logA_ + L))
+    // and (1e6 beta / ReD)^0.7 = exp(0.7 (logBeta_ + L)).
+    bool iso_;
+    double b4_ = 0;
+    double logA_ = 0;         // ln(19000 beta / 1e6)
+    double logBeta_ = 0;      // ln(beta)
+    double beta07_ = 0;       // AGA-3: beta^0.7, so that (1e6 beta / ReD)^0.7 = beta^0.7 C^2
+    double fixed_ = 0;        // the terms free of ReD
+    double upstream_ = 0;     // the upstream tap term's factor free of ReD
+    double upstreamBeta_ = 0; // AGA-3: B = beta^4/(1 - beta^4); ISO: 1 - beta^4
+    double downstream_ = 0;   // AGA-3: the downstream tap term's factor free of ReD
+    double beta35_ = 0;       // ISO: beta^3.5
+    double tail_ = 0;         // ISO: the downstream tap term, subtracted last
+    double smallPipe_ = 0;    // ISO: the term of pipes under 71.12 mm, 0 for others
+};
+
 // The expansion factor of the upstream tap; each edition has its own function.
 double ExpansionFactorAga3_1992(double beta, double differential_Pa, double upstream_Pa,
                                 double isentropic_exponent);

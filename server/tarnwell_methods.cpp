@@ -434,12 +434,30 @@ bool KnownChoices(tarnwell_orifice_standard standard, tarnwell_taps taps,
             staticTap == TARNWELL_STATIC_TAP_DOWNSTREAM);
 }
 
+// A row's findings as codes into codes[0 .. capacity), errors first: how many there are. A
+// finding's code is a literal of the methods (see Finding), so it outlives the call.
+size_t PutCodes(const Findings &findings, tarnwell_method_code *codes, size_t capacity)
+{
+    size_t n = 0;
+    for (Severity severity : {Severity::Error, Severity::Warning})
+        for (const Finding &f : findings)
+            if (f.severity == severity) {
+                if (n < capacity)
+                    codes[n] = {f.code.data(), severity == Severity::Error
+                                                   ? TARNWELL_METHOD_ERROR
+                                                   : TARNWELL_METHOD_WARNING};
+                ++n;
+            }
+    return n;
+}
+
 // The gas at the base conditions is the same for every row of a run: solved once, when first
-// asked for; the flowing states as asked.
-class BaseStateOnce final : public GasModel
+// asked for. Readings often repeat the last row's temperature and pressure (a value held between
+// changes, a meter shut in): that flowing state is kept too. Other states as asked.
+class KeptStates final : public GasModel
 {
 public:
-    explicit BaseStateOnce(const GasModel &model) : model_(model) {}
+    explicit KeptStates(const GasModel &model) : model_(model) {}
 
     void SetBase(double temperature_K, double pressure_Pa)
     {
@@ -452,13 +470,19 @@ public:
 
     GasState At(double temperature_K, double pressure_Pa) const override
     {
-        if (temperature_K != base_[0] || pressure_Pa != base_[1])
-            return model_.At(temperature_K, pressure_Pa);
-        if (!solved_) {
-            state_ = model_.At(temperature_K, pressure_Pa);
-            solved_ = true;
+        if (temperature_K == base_[0] && pressure_Pa == base_[1]) {
+            if (!solved_) {
+                state_ = model_.At(temperature_K, pressure_Pa);
+                solved_ = true;
+            }
+            return state_;
         }
-        return state_;
+        if (temperature_K != last_[0] || pressure_Pa != last_[1]) {
+            lastState_ = model_.At(temperature_K, pressure_Pa);
+            last_[0] = temperature_K;
+            last_[1] = pressure_Pa;
+        }
+        return lastState_;
     }
 
 private:
@@ -466,6 +490,8 @@ private:
     double base_[2] = {kNaN, kNaN}; // NaN matches nothing
     mutable bool solved_ = false;
     mutable GasState state_;
+    mutable double last_[2] = {kNaN, kNaN};
+    mutable GasState lastState_;
 };
 
 // The flows of many readings of one gas; keeps the heating value of the last base, since rows
@@ -544,7 +570,7 @@ private:
     }
 
     const tarnwell_gas &gas_;
-    BaseStateOnce model_;
+    KeptStates model_;
     OrificeReading reading_;
     bool haveHeating_ = false;
     double heatingBase_[2] = {0, 0};
@@ -612,6 +638,16 @@ tarnwell_orifice_flow_many(const tarnwell_gas *gas, tarnwell_gas_method method,
                            tarnwell_aga8_range range, const tarnwell_orifice_columns *columns,
                            size_t count, const tarnwell_orifice_outputs *outputs)
 {
+    return tarnwell_orifice_flow_many_codes(gas, method, range, columns, count, outputs, nullptr, 0,
+                                            nullptr);
+}
+
+tarnwell_methods_status
+tarnwell_orifice_flow_many_codes(const tarnwell_gas *gas, tarnwell_gas_method method,
+                                 tarnwell_aga8_range range, const tarnwell_orifice_columns *columns,
+                                 size_t count, const tarnwell_orifice_outputs *outputs,
+                                 tarnwell_method_code *codes, size_t capacity, size_t *counts)
+{
     if (!gas || !columns || !outputs)
         return TARNWELL_METHODS_NULL_POINTER;
     if (columns->size != sizeof(tarnwell_orifice_columns) ||
@@ -629,10 +665,13 @@ tarnwell_orifice_flow_many(const tarnwell_gas *gas, tarnwell_gas_method method,
                                           &columns->base_pressure,
                                           &columns->isentropic_exponent,
                                           &columns->viscosity};
-    if (count > 0)
+    if (count > 0) {
         for (const tarnwell_method_column *c : in)
             if (!c->data)
                 return TARNWELL_METHODS_NULL_POINTER;
+        if (counts && !codes && capacity > 0)
+            return TARNWELL_METHODS_NULL_POINTER;
+    }
     const GasModel *model = ModelOf(*gas, method, range);
     if (!model || !KnownChoices(columns->standard, columns->taps, columns->static_tap))
         return TARNWELL_METHODS_BAD_ARGUMENT;
@@ -669,6 +708,8 @@ tarnwell_orifice_flow_many(const tarnwell_gas *gas, tarnwell_gas_method method,
             put(o.volume_flow, i, r.volume_flow);
             put(o.heating_value, i, r.heating_value);
             put(o.energy_flow, i, r.energy_flow);
+            if (counts)
+                counts[i] = PutCodes(r.findings, codes + i * capacity, capacity);
         }
         return TARNWELL_METHODS_OK;
     });

@@ -314,6 +314,26 @@ TARNWELL_API tarnwell_methods_status tarnwell_orifice_flow_many(
     const tarnwell_gas *gas, tarnwell_gas_method method, tarnwell_aga8_range range,
     const tarnwell_orifice_columns *columns, size_t count, const tarnwell_orifice_outputs *outputs);
 
+/* A finding's code and severity alone, as the column call below gives them for each row (it has
+ * no size field: it is the element of an array the caller provides, so it does not grow). */
+typedef struct tarnwell_method_code
+{
+    const char *code; /* static text, as tarnwell_method_finding's code */
+    tarnwell_method_severity severity;
+} tarnwell_method_code;
+
+/* tarnwell_orifice_flow_many with each row's findings as codes, for a caller that reports them
+ * (a status column) and would otherwise compute a row twice. With counts not NULL, row i's
+ * findings go to codes[i * capacity ..] as codes and severities, errors first and then
+ * warnings, each in the order tarnwell_orifice_flow gives them, at most capacity of them, and
+ * how many it has, which may exceed capacity, to counts[i]. With counts NULL, this is
+ * tarnwell_orifice_flow_many. Otherwise as tarnwell_orifice_flow_many, and NULL_POINTER also
+ * for count > 0 with counts not NULL, codes NULL and capacity > 0. */
+TARNWELL_API tarnwell_methods_status tarnwell_orifice_flow_many_codes(
+    const tarnwell_gas *gas, tarnwell_gas_method method, tarnwell_aga8_range range,
+    const tarnwell_orifice_columns *columns, size_t count, const tarnwell_orifice_outputs *outputs,
+    tarnwell_method_code *codes, size_t capacity, size_t *counts);
+
 #ifdef __cplusplus
 }
 #endif

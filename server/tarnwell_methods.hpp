@@ -260,4 +260,18 @@ inline OrificeResult OrificeFlow(const Gas &gas, const tarnwell_orifice_reading 
     return out;
 }
 
+// The flows of `count` rows given as columns, as tarnwell_orifice_flow_many_codes gives them:
+// each row's numbers into `outputs`, its first `capacity` finding codes (errors first) at
+// codes[i * capacity] and how many it has at counts[i].
+inline void OrificeFlowsWithCodes(const Gas &gas, GasMethod method, Aga8Range range,
+                                  const tarnwell_orifice_columns &columns, std::size_t count,
+                                  const tarnwell_orifice_outputs &outputs,
+                                  tarnwell_method_code *codes, std::size_t capacity,
+                                  std::size_t *counts)
+{
+    methods_detail::Check(tarnwell_orifice_flow_many_codes(
+        gas.get(), tarnwell_gas_method(method), tarnwell_aga8_range(range), &columns, count,
+        &outputs, codes, capacity, counts));
+}
+
 } // namespace tarnwell

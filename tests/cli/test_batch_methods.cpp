@@ -37,6 +37,19 @@ CliRun batch(const std::string &readings, const std::vector<std::string> &option
     return runCli(args, readings);
 }
 
+// The status of a good row for `tarnwell orifice --json`'s findings: ok, then ;warn=code for
+// each warning's code, once each, in the order it lists them.
+std::string okStatus(const nlohmann::json &orificeResult)
+{
+    std::string status = "ok";
+    for (const auto &f : orificeResult["findings"]) {
+        const std::string item = ";warn=" + f["code"].get<std::string>();
+        if (f["severity"] == "warning" && status.find(item) == std::string::npos)
+            status += item;
+    }
+    return status;
+}
+
 double cell(const std::string &text)
 {
     return std::stod(text);
@@ -102,7 +115,7 @@ TEST(BatchStandard, EachRowIsTheOrificeCommandsReading)
                                                readings[i][1] + "inH2O60", readings[i][2] + "degF");
             const std::vector<std::string> &row = rows[i + 1];
             ASSERT_EQ(row.size(), 8u);
-            EXPECT_EQ(row[6], "ok");
+            EXPECT_EQ(row[6], okStatus(one)) << "row " << i;
             EXPECT_EQ(cell(row[4]), one["volume_flow"].get<double>()) << "row " << i;
             // Every row holds an hour, the last as long as the one before it.
             const double volume = one["volume_flow"].get<double>() / 24;
@@ -198,6 +211,63 @@ TEST(BatchStandard, OutOfLimitsRowsAreErrorRowsWithTheOrificeCommandsCodes)
     // The totals hold the good rows' energy alone: the first and last hours.
     const auto totals = csvCells(readFile(dir / "t.csv"));
     EXPECT_NEAR(cell(totals[1][4]), cell(rows[1][8]) + cell(rows[5][8]), 1e-9);
+}
+
+TEST(BatchStandard, WarningsFollowOkWithTheOrificeCommandsCodes)
+{
+    // Each good row's status is ok and one ;warn=code for each warning code `tarnwell orifice`
+    // gives for the same reading, in its order and each once; a shut-in meter stays no-flow
+    // and a rejected row keeps its errors alone.
+    TempDir dir;
+    const std::string plain = dir / "plain.csv", rich = dir / "rich.csv";
+    writeFile(plain, kGas);
+    // Ethane and propane beyond the normal range, and a sum of 1.005.
+    writeFile(rich, "component,fraction\nmethane,0.80\nethane,0.12\npropane,0.05\n"
+                    "nitrogen,0.005\ncarbon_dioxide,0.03\n");
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> meter;
+        const char *firstRowStatus;
+    } cases[] = {
+        {"a gas in the normal range at the usual base: no warnings", {"--gas", plain}, "ok"},
+        {"normalised, in the expanded range, at a base of 59 degF",
+         {"--gas", rich, "--range", "expanded", "--base-temperature", "59"},
+         "ok;warn=composition-normalised;warn=aga8-component-range;"
+         "warn=gpa2172-base-temperature"},
+        {"GROSS inputs at a base of 59 degF: no heating value there",
+         {"--relative-density", "0.6", "--heating-value", "1030", "--carbon-dioxide", "0.005",
+          "--base-temperature", "59"},
+         "ok;warn=heating-value-base"},
+    };
+    const std::string file = "time,pressure,differential,temperature\n"
+                             "2024-05-01 00:00,700,40,60\n"
+                             "2024-05-01 01:00,300,12.5,40\n"
+                             "2024-05-01 02:00,700,0,60\n"
+                             "2024-05-01 03:00,2000,40,60\n";
+    const char *readings[][3] = {{"700", "40", "60"}, {"300", "12.5", "40"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> meter = {"--standard", "aga3-1992", "--bore",
+                                          "2",          "--pipe",    "4.026"};
+        meter.insert(meter.end(), c.meter.begin(), c.meter.end());
+        std::vector<std::string> options = meter;
+        options.insert(options.end(),
+                       {"--pressure-unit", "psia", "--differential-unit", "inH2O60"});
+        const CliRun r = batch(file, options);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const auto rows = csvCells(r.out);
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[1][6], c.firstRowStatus);
+        for (std::size_t i = 0; i < std::size(readings); ++i) {
+            const nlohmann::json one =
+                orifice(meter, std::string(readings[i][0]) + "psia",
+                        std::string(readings[i][1]) + "inH2O60", readings[i][2]);
+            EXPECT_EQ(rows[i + 1][6], okStatus(one)) << "row " << i;
+        }
+        EXPECT_EQ(rows[3][6], "no-flow");
+        EXPECT_EQ(rows[4][6], "aga8-pressure-range");
+    }
 }
 
 TEST(BatchStandard, UsageErrorsNameTheOptionAndWriteNothing)

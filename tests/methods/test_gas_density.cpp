@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using methods::SolveGasDensity;
 
@@ -28,6 +29,21 @@ TEST(GasDensity, FindsTheGasRootOfAKnownEquation)
         // The smaller root of a rt d^2 - rt d + p = 0, in the form free of cancellation.
         const double expected = 2 * p / rt / (1 + std::sqrt(1 - 4 * a * p / rt));
         EXPECT_NEAR(d / expected, 1, 1e-12) << fraction;
+    }
+}
+
+TEST(GasDensity, AGivenStartFindsTheSameGasRoot)
+{
+    // A start on either side of the root, or none usable (the ideal gas then), ends at the
+    // same root; a start past the peak of P(D) must not end on the other branch.
+    const double rt = 2494.2, a = 0.05;
+    const double p = 0.9 * rt / (4 * a);
+    const double expected = 2 * p / rt / (1 + std::sqrt(1 - 4 * a * p / rt));
+    for (double start : {0.5 * expected, 1.05 * expected, 1.5 / (2 * a), 0.0, -1.0,
+                         std::numeric_limits<double>::quiet_NaN()}) {
+        double d = 0;
+        ASSERT_TRUE(SolveGasDensity(p, rt, Linear(a), d, start)) << start;
+        EXPECT_NEAR(d / expected, 1, 1e-12) << start;
     }
 }
 

@@ -408,6 +408,77 @@ TEST(MethodsApiOrifice, RowsWithDifferentBaseConditionsEachGetTheirOwnBaseState)
     EXPECT_NE(zBase[0], zBase[4]);
 }
 
+TEST(MethodsApiOrifice, ColumnCodesAreEachRowsFindingsErrorsFirst)
+{
+    // Hydrogen beyond its normal range, used in the expanded range: a warning on every row.
+    const Gas gas = Gas::FromComposition(
+        std::vector<std::pair<std::string, double>>{{"methane", 0.85}, {"hydrogen", 0.15}});
+    const tarnwell_orifice_reading r = AmarilloReading();
+    // Good; a negative differential; beyond AGA-8's pressure; a meter shut in.
+    const double differential[] = {r.differential, -5, r.differential, 0};
+    const double pressure[] = {r.pressure, r.pressure, 2000, r.pressure};
+    constexpr std::size_t n = std::size(differential);
+    tarnwell_orifice_columns c = RepeatedColumns(r);
+    c.differential = {differential, sizeof(double)};
+    c.pressure = {pressure, sizeof(double)};
+    double volume[n];
+    tarnwell_orifice_outputs o{};
+    o.size = sizeof o;
+    o.volume_flow = {volume, sizeof(double)};
+
+    for (std::size_t capacity : {std::size_t{4}, std::size_t{1}}) {
+        SCOPED_TRACE(capacity);
+        std::vector<tarnwell_method_code> codes(n * capacity, {nullptr, TARNWELL_METHOD_ERROR});
+        std::size_t counts[n];
+        tarnwell::OrificeFlowsWithCodes(gas, GasMethod::Detail, Aga8Range::Expanded, c, n, o,
+                                        codes.data(), capacity, counts);
+        for (std::size_t i = 0; i < n; ++i) {
+            tarnwell_orifice_reading alone = r;
+            alone.differential = differential[i];
+            alone.pressure = pressure[i];
+            const auto single =
+                tarnwell::OrificeFlow(gas, alone, GasMethod::Detail, Aga8Range::Expanded);
+            if (std::isnan(single.numbers.volume_flow))
+                EXPECT_TRUE(std::isnan(volume[i])) << i;
+            else
+                EXPECT_EQ(volume[i], single.numbers.volume_flow) << i;
+            // The single reading's findings, errors first.
+            std::vector<std::pair<std::string, bool>> expected;
+            for (bool error : {true, false})
+                for (const auto &f : single.findings)
+                    if (f.error == error)
+                        expected.emplace_back(f.code, error);
+            ASSERT_EQ(counts[i], expected.size()) << i;
+            for (std::size_t j = 0; j < std::min(counts[i], capacity); ++j) {
+                const tarnwell_method_code &got = codes[i * capacity + j];
+                EXPECT_EQ(got.code, expected[j].first) << i << " " << j;
+                EXPECT_EQ(got.severity == TARNWELL_METHOD_ERROR, expected[j].second) << i;
+            }
+        }
+        EXPECT_EQ(counts[0], 1u); // the composition's warning alone
+        EXPECT_EQ(std::string_view(codes[0].code), "aga8-component-range");
+        EXPECT_EQ(codes[1 * capacity].severity, TARNWELL_METHOD_ERROR);
+        EXPECT_GT(counts[2], 1u); // the pressure's error, then the composition's warning
+        EXPECT_EQ(std::string_view(codes[2 * capacity].code), "aga8-pressure-range");
+    }
+
+    // Without counts it is the plain column call; codes without room need no array.
+    EXPECT_EQ(tarnwell_orifice_flow_many_codes(gas.get(), TARNWELL_GAS_DETAIL,
+                                               TARNWELL_AGA8_EXPANDED, &c, n, &o, nullptr, 4,
+                                               nullptr),
+              TARNWELL_METHODS_OK);
+    std::size_t counts[n];
+    EXPECT_EQ(tarnwell_orifice_flow_many_codes(gas.get(), TARNWELL_GAS_DETAIL,
+                                               TARNWELL_AGA8_EXPANDED, &c, n, &o, nullptr, 0,
+                                               counts),
+              TARNWELL_METHODS_OK);
+    EXPECT_EQ(counts[0], 1u);
+    EXPECT_EQ(tarnwell_orifice_flow_many_codes(gas.get(), TARNWELL_GAS_DETAIL,
+                                               TARNWELL_AGA8_EXPANDED, &c, n, &o, nullptr, 4,
+                                               counts),
+              TARNWELL_METHODS_NULL_POINTER);
+}
+
 TEST(MethodsApiOrifice, GrossGasHasItsHeatingValueOnlyAtItsOwnBase)
 {
     const Gas gas = Gas::FromGross(0.6086, 1034.8, std::nullopt, 0.004676);
