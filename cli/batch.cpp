@@ -674,11 +674,15 @@ int RunBatch(const BatchOptions &options, std::istream &stdIn, std::ostream &std
 
         // Reading and computing here; formatting and writing the rows on a thread of their own.
         const LineFormat format{reader.delimiter(), options.decimal, options.method.has_value()};
+        const RowLineWriter lineWriter(format);
         Handover<RowLines> writer(kBlocksInFlight, [&](RowLines &lines) {
+            // A few lines at a time: their room is made once (small enough to be cleared without
+            // a string instruction), and the buffer stays near the size it flushes at.
+            constexpr std::size_t kLinesAtOnce = 8;
             std::string &buffer = out->buffer();
             buffer += lines.before;
-            for (const RowLines::Row &row : lines.rows) {
-                lines.appendTo(buffer, row, format);
+            for (std::size_t i = 0; i < lines.rows.size(); i += kLinesAtOnce) {
+                lineWriter.append(buffer, lines, i, std::min(i + kLinesAtOnce, lines.rows.size()));
                 out->maybeFlush();
             }
             out->maybeFlush();

@@ -13,7 +13,8 @@
 
 Sink::Sink(std::ostream &os, OutputFile *file) : os_(os), file_(file)
 {
-    buffer_.reserve(kFlushBytes + 4096);
+    // Past the flush size by the few dozen lines written before a flush is checked.
+    buffer_.reserve(kFlushBytes + (std::size_t(1) << 16));
 }
 
 void Sink::flush()

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -36,51 +37,54 @@ void WritePair(char *at, std::uint32_t pair)
     std::memcpy(at, &kDigitPairs[pair * 2], 2);
 }
 
-// Four digits of `four` (< 10000) ending at `end`.
-void WriteFour(char *end, std::uint32_t four)
+// The eight digits of `eight` (< 10^8) as eight characters in one word, first digit in the
+// lowest byte, without a division and without a table: the number split in two halves of four
+// digits, each half in two of two, each of those in two digits, all lanes at once. The
+// multiply-and-shift quotients (x * 10486 >> 20 for x / 100 below 10^4, x * 103 >> 10 for x / 10
+// below 100) are exact in those ranges; checked for all of them.
+std::uint64_t EightDigits(std::uint32_t eight)
 {
-    WritePair(end - 4, four / 100);
-    WritePair(end - 2, four % 100);
+    std::uint64_t x = eight / 10'000 | std::uint64_t(eight % 10'000) << 32;
+    const std::uint64_t hundreds = (x * 10'486 >> 20) & 0x0000'007f'0000'007f;
+    x = hundreds | (x - hundreds * 100) << 16;
+    const std::uint64_t tens = (x * 103 >> 10) & 0x000f'000f'000f'000f;
+    x = tens | (x - tens * 10) << 8;
+    return x | 0x3030'3030'3030'3030;
 }
 
-// The eight digits of `eight` (< 10^8) at `out`, without a division: eight / 10^6 in fixed
-// point (48 fraction bits; 2^48 / 10^6 rounded up, exact for every such number, checked for all)
-// holds the first two digits in its integer part, and each multiplication of the fraction by 100
-// brings the next two there. About half the work of dividing by 100 four times.
-void WriteEight(char *out, std::uint32_t eight)
+// The `count` (1 to 8) last of the eight digits of `eight` at `out`, in one store of eight
+// characters: those past the digits are scratch for the caller to overwrite or leave.
+void WriteUpToEight(char *out, std::uint32_t eight, int count)
 {
-    constexpr std::uint64_t kFraction = (std::uint64_t(1) << 48) - 1;
-    std::uint64_t fixed = std::uint64_t(eight) * 281'474'977;
-    for (int i = 0; i < 4; ++i) {
-        WritePair(out + 2 * i, std::uint32_t(fixed >> 48));
-        fixed = (fixed & kFraction) * 100;
+    std::uint64_t word = EightDigits(eight);
+    if constexpr (std::endian::native == std::endian::little) {
+        word >>= 8 * (8 - count);
+        std::memcpy(out, &word, 8);
+    } else {
+        char all[8];
+        std::memcpy(all, &word, 8);
+        std::reverse(all, all + 8); // the word's lowest byte came last
+        std::memcpy(out, all + 8 - count, std::size_t(count));
     }
 }
 
-// Writes the digits of `digits` so that they end at `end`: eight at a time while there are
-// more, then four, two and one.
-void WriteDigits(char *end, std::uint64_t digits)
+// The `n` digits of `digits` (at most 17) at `out`; up to seven characters past them are
+// scratch. The leading group first, so that each full group after it overwrites its scratch.
+void WriteDigits(char *out, std::uint64_t digits, int n)
 {
-    while (digits >= 100'000'000) {
-        end -= 8;
-        WriteEight(end, std::uint32_t(digits % 100'000'000));
-        digits /= 100'000'000;
+    if (n <= 8) {
+        WriteUpToEight(out, std::uint32_t(digits), n);
+        return;
     }
-    auto rest = std::uint32_t(digits);
-    if (rest >= 10'000) {
-        WriteFour(end, rest % 10'000);
-        rest /= 10'000;
-        end -= 4;
+    const auto low = std::uint32_t(digits % 100'000'000);
+    digits /= 100'000'000;
+    if (n <= 16) {
+        WriteUpToEight(out, std::uint32_t(digits), n - 8);
+    } else {
+        *out = char('0' + digits / 100'000'000);
+        WriteUpToEight(out + 1, std::uint32_t(digits % 100'000'000), 8);
     }
-    if (rest >= 100) {
-        WritePair(end - 2, rest % 100);
-        rest /= 100;
-        end -= 2;
-    }
-    if (rest >= 10)
-        WritePair(end - 2, rest);
-    else
-        end[-1] = char('0' + rest);
+    WriteUpToEight(out + n - 8, low, 8);
 }
 
 int CountDigits(std::uint64_t digits)
@@ -110,7 +114,7 @@ char *WriteShortestNumber(char *out, double v, char decimal)
     if (leading < -4 || leading >= 16) {
         // d[.ddd]e+XX: the first digit, the others after the mark, two or three exponent digits.
         char *last = out + n + (n > 1);
-        WriteDigits(last, digits);
+        WriteDigits(out + (n > 1), digits, n);
         if (n > 1) {
             out[0] = out[1];
             out[1] = decimal;
@@ -119,15 +123,17 @@ char *WriteShortestNumber(char *out, double v, char decimal)
         *out++ = 'e';
         *out++ = leading < 0 ? '-' : '+';
         const int e = leading < 0 ? -leading : leading;
-        const int width = e >= 100 ? 3 : 2;
-        WriteDigits(out + width, std::uint64_t(e));
-        if (e < 10)
-            out[0] = '0';
-        return out + width;
+        if (e >= 100) {
+            *out++ = char('0' + e / 100);
+            WritePair(out, std::uint32_t(e % 100));
+        } else {
+            WritePair(out, std::uint32_t(e));
+        }
+        return out + 2;
     }
     if (exponent >= 0) {
         // Integral: the digits and their trailing zeros.
-        WriteDigits(out + n, digits);
+        WriteDigits(out, digits, n);
         std::memset(out + n, '0', std::size_t(exponent));
         return out + n + exponent;
     }
@@ -136,7 +142,7 @@ char *WriteShortestNumber(char *out, double v, char decimal)
         // The fraction (at most 16 digits) moves one place right in one fixed-size move, cheaper
         // than a call; what it carries beyond the digits lies past the end, within the room.
         const int whole = leading + 1;
-        WriteDigits(out + n, digits);
+        WriteDigits(out, digits, n);
         std::memmove(out + whole + 1, out + whole, 16);
         out[whole] = decimal;
         return out + n + 1;
@@ -147,7 +153,7 @@ char *WriteShortestNumber(char *out, double v, char decimal)
     *out++ = decimal;
     // At most three zeros: four in one store, cheaper than a call; the digits overwrite the rest.
     std::memset(out, '0', 4);
-    WriteDigits(out + zeros + n, digits);
+    WriteDigits(out + zeros, digits, n);
     return out + zeros + n;
 }
 
@@ -181,6 +187,68 @@ void AppendRowLine(std::string &out, std::string_view raw, std::size_t pad,
             p = WriteShortestNumber(p, numbers.energy, format.decimal);
     }
     *p++ = '\n';
+    out.resize(std::size_t(p - out.data()));
+}
+
+RowLineWriter::RowLineWriter(const LineFormat &format) : format_(format)
+{
+    for (auto [cell, status] : {std::pair(&ok_, kStatusOk), std::pair(&noFlow_, kStatusNoFlow)}) {
+        static_assert(sizeof(cell->text) >= 2 * kStatusNoFlow.size() + 2);
+        cell->size = std::size_t(WriteCsvField(cell->text, status, format.delimiter) - cell->text);
+    }
+}
+
+void RowLineWriter::append(std::string &out, const RowLines &lines, std::size_t first,
+                           std::size_t last) const
+{
+    // Room for the longest the lines can be, written in place and cut to size: one growth of
+    // the buffer (which clears what it adds) for many lines rather than two for each.
+    constexpr std::size_t kCellRoom = sizeof(Cell::text);
+    constexpr std::size_t kNumbersRoom = 3 * (kNumberRoom + 1) + 1;
+    std::size_t room = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const RowLines::Row &row = lines.rows[i];
+        room +=
+            row.rawSize + row.pad + kNumbersRoom +
+            (row.statusCode == RowLines::Row::Status::Text ? 2 * row.statusSize + 2 : kCellRoom);
+    }
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char *p = out.data() + start;
+    const char d = format_.delimiter, decimal = format_.decimal;
+    for (std::size_t i = first; i < last; ++i) {
+        const RowLines::Row &row = lines.rows[i];
+        const std::string_view raw = lines.raw(row);
+        std::memcpy(p, raw.data(), raw.size());
+        p = std::fill_n(p + raw.size(), row.pad, d);
+        const RowNumbers &numbers = row.numbers;
+        *p++ = d;
+        if (numbers.hasFlow)
+            p = WriteShortestNumber(p, numbers.flow, decimal);
+        *p++ = d;
+        if (numbers.hasVolume)
+            p = WriteShortestNumber(p, numbers.volume, decimal);
+        *p++ = d;
+        switch (row.statusCode) {
+        case RowLines::Row::Status::Ok:
+            std::memcpy(p, ok_.text, kCellRoom);
+            p += ok_.size;
+            break;
+        case RowLines::Row::Status::NoFlow:
+            std::memcpy(p, noFlow_.text, kCellRoom);
+            p += noFlow_.size;
+            break;
+        case RowLines::Row::Status::Text:
+            p = WriteCsvField(p, lines.status(row), d);
+            break;
+        }
+        if (format_.energy) {
+            *p++ = d;
+            if (numbers.hasEnergy)
+                p = WriteShortestNumber(p, numbers.energy, decimal);
+        }
+        *p++ = '\n';
+    }
     out.resize(std::size_t(p - out.data()));
 }
 

@@ -100,3 +100,25 @@ struct RowLines
         rows.clear();
     }
 };
+
+// Writes the lines of blocks as AppendRowLine does, for the thread that writes them: the cells
+// of the two common statuses worked out once, many lines in place at once.
+class RowLineWriter
+{
+public:
+    explicit RowLineWriter(const LineFormat &format);
+    // Appends the lines of lines.rows[first, last) to `out`.
+    void append(std::string &out, const RowLines &lines, std::size_t first, std::size_t last) const;
+
+private:
+    // A status cell as written (quoted, should the delimiter call for it), padded for a
+    // fixed-size copy.
+    struct Cell
+    {
+        char text[16] = {};
+        std::size_t size = 0;
+    };
+
+    LineFormat format_;
+    Cell ok_, noFlow_;
+};

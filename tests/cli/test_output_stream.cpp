@@ -237,6 +237,16 @@ TEST(RowLines, LinesAsTheBatchWritesThem)
         std::string written = block.before;
         block.appendTo(written, block.rows[0], c.format);
         EXPECT_EQ(written, "header\n" + c.line) << c.name;
+        // And as the writing thread writes many at once, behind what the buffer holds.
+        block.add("t,2", 0).numbers = flowOnly;
+        block.setStatus(block.rows[1], kStatusNoFlow);
+        written = "held\n";
+        RowLineWriter(c.format).append(written, block, 0, 2);
+        EXPECT_EQ(written, "held\n" + c.line + "t,2" + std::string(1, c.format.delimiter) +
+                               (c.format.decimal == ',' ? "2,5" : "2.5") +
+                               std::string(2, c.format.delimiter) + "no-flow" +
+                               (c.format.energy ? std::string(1, c.format.delimiter) : "") + "\n")
+            << c.name;
     }
 }
 
