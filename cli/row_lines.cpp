@@ -1,6 +1,7 @@
 #include "row_lines.h"
 
 #include "csv.h"
+#include "shortest_digits.h"
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
@@ -106,7 +107,7 @@ char *WriteShortestNumber(char *out, double v, char decimal)
         *out++ = '-';
         v = -v;
     }
-    const auto shortest = fmt::detail::dragonbox::to_decimal(v);
+    const ShortestDigits shortest = FindShortestDigits(v);
     const std::uint64_t digits = shortest.significand;
     const int n = CountDigits(digits);
     const int exponent = shortest.exponent; // of the last digit
