@@ -38,54 +38,51 @@ void WritePair(char *at, std::uint32_t pair)
     std::memcpy(at, &kDigitPairs[pair * 2], 2);
 }
 
-// The eight digits of `eight` (< 10^8) as eight characters in one word, first digit in the
-// lowest byte, without a division and without a table: the number split in two halves of four
-// digits, each half in two of two, each of those in two digits, all lanes at once. The
-// multiply-and-shift quotients (x * 10486 >> 20 for x / 100 below 10^4, x * 103 >> 10 for x / 10
-// below 100) are exact in those ranges; checked for all of them.
-std::uint64_t EightDigits(std::uint32_t eight)
+// Four digits of `four` (< 10000) ending at `end`.
+void WriteFour(char *end, std::uint32_t four)
 {
-    std::uint64_t x = eight / 10'000 | std::uint64_t(eight % 10'000) << 32;
-    const std::uint64_t hundreds = (x * 10'486 >> 20) & 0x0000'007f'0000'007f;
-    x = hundreds | (x - hundreds * 100) << 16;
-    const std::uint64_t tens = (x * 103 >> 10) & 0x000f'000f'000f'000f;
-    x = tens | (x - tens * 10) << 8;
-    return x | 0x3030'3030'3030'3030;
+    WritePair(end - 4, four / 100);
+    WritePair(end - 2, four % 100);
 }
 
-// The `count` (1 to 8) last of the eight digits of `eight` at `out`, in one store of eight
-// characters: those past the digits are scratch for the caller to overwrite or leave.
-void WriteUpToEight(char *out, std::uint32_t eight, int count)
+// The eight digits of `eight` (< 10^8) at `out`, without a division: eight / 10^6 in fixed
+// point (48 fraction bits; 2^48 / 10^6 rounded up, exact for every such number, checked for all)
+// holds the first two digits in its integer part, and each multiplication of the fraction by 100
+// brings the next two there. About half the work of dividing by 100 four times.
+void WriteEight(char *out, std::uint32_t eight)
 {
-    std::uint64_t word = EightDigits(eight);
-    if constexpr (std::endian::native == std::endian::little) {
-        word >>= 8 * (8 - count);
-        std::memcpy(out, &word, 8);
-    } else {
-        char all[8];
-        std::memcpy(all, &word, 8);
-        std::reverse(all, all + 8); // the word's lowest byte came last
-        std::memcpy(out, all + 8 - count, std::size_t(count));
+    constexpr std::uint64_t kFraction = (std::uint64_t(1) << 48) - 1;
+    std::uint64_t fixed = std::uint64_t(eight) * 281'474'977;
+    for (int i = 0; i < 4; ++i) {
+        WritePair(out + 2 * i, std::uint32_t(fixed >> 48));
+        fixed = (fixed & kFraction) * 100;
     }
 }
 
-// The `n` digits of `digits` (at most 17) at `out`; up to seven characters past them are
-// scratch. The leading group first, so that each full group after it overwrites its scratch.
-void WriteDigits(char *out, std::uint64_t digits, int n)
+// Writes the digits of `digits` so that they end at `end`: eight at a time while there are
+// more, then four, two and one.
+void WriteDigits(char *end, std::uint64_t digits)
 {
-    if (n <= 8) {
-        WriteUpToEight(out, std::uint32_t(digits), n);
-        return;
+    while (digits >= 100'000'000) {
+        end -= 8;
+        WriteEight(end, std::uint32_t(digits % 100'000'000));
+        digits /= 100'000'000;
     }
-    const auto low = std::uint32_t(digits % 100'000'000);
-    digits /= 100'000'000;
-    if (n <= 16) {
-        WriteUpToEight(out, std::uint32_t(digits), n - 8);
-    } else {
-        *out = char('0' + digits / 100'000'000);
-        WriteUpToEight(out + 1, std::uint32_t(digits % 100'000'000), 8);
+    auto rest = std::uint32_t(digits);
+    if (rest >= 10'000) {
+        WriteFour(end, rest % 10'000);
+        rest /= 10'000;
+        end -= 4;
     }
-    WriteUpToEight(out + n - 8, low, 8);
+    if (rest >= 100) {
+        WritePair(end - 2, rest % 100);
+        rest /= 100;
+        end -= 2;
+    }
+    if (rest >= 10)
+        WritePair(end - 2, rest);
+    else
+        end[-1] = char('0' + rest);
 }
 
 int CountDigits(std::uint64_t digits)
@@ -115,7 +112,7 @@ char *WriteShortestNumber(char *out, double v, char decimal)
     if (leading < -4 || leading >= 16) {
         // d[.ddd]e+XX: the first digit, the others after the mark, two or three exponent digits.
         char *last = out + n + (n > 1);
-        WriteDigits(out + (n > 1), digits, n);
+        WriteDigits(last, digits);
         if (n > 1) {
             out[0] = out[1];
             out[1] = decimal;
@@ -124,17 +121,15 @@ char *WriteShortestNumber(char *out, double v, char decimal)
         *out++ = 'e';
         *out++ = leading < 0 ? '-' : '+';
         const int e = leading < 0 ? -leading : leading;
-        if (e >= 100) {
-            *out++ = char('0' + e / 100);
-            WritePair(out, std::uint32_t(e % 100));
-        } else {
-            WritePair(out, std::uint32_t(e));
-        }
-        return out + 2;
+        const int width = e >= 100 ? 3 : 2;
+        WriteDigits(out + width, std::uint64_t(e));
+        if (e < 10)
+            out[0] = '0';
+        return out + width;
     }
     if (exponent >= 0) {
         // Integral: the digits and their trailing zeros.
-        WriteDigits(out, digits, n);
+        WriteDigits(out + n, digits);
         std::memset(out + n, '0', std::size_t(exponent));
         return out + n + exponent;
     }
@@ -143,7 +138,7 @@ char *WriteShortestNumber(char *out, double v, char decimal)
         // The fraction (at most 16 digits) moves one place right in one fixed-size move, cheaper
         // than a call; what it carries beyond the digits lies past the end, within the room.
         const int whole = leading + 1;
-        WriteDigits(out, digits, n);
+        WriteDigits(out + n, digits);
         std::memmove(out + whole + 1, out + whole, 16);
         out[whole] = decimal;
         return out + n + 1;
@@ -154,7 +149,7 @@ char *WriteShortestNumber(char *out, double v, char decimal)
     *out++ = decimal;
     // At most three zeros: four in one store, cheaper than a call; the digits overwrite the rest.
     std::memset(out, '0', 4);
-    WriteDigits(out + zeros, digits, n);
+    WriteDigits(out + zeros + n, digits);
     return out + zeros + n;
 }
 
