@@ -49,18 +49,18 @@ enum ColumnId : unsigned char { Time, Pressure, Differential, Temperature, Meter
 struct Column
 {
     const char *name;
-    double FlowInputs::*field; // null for the time
+    double RowInputs::*field; // null for the time
     bool required;
 };
 
 constexpr std::array<Column, 7> kColumns{{
     {"time", nullptr, true},
-    {"pressure", &FlowInputs::Pressure, true},
-    {"differential", &FlowInputs::Difference, true},
-    {"temperature", &FlowInputs::Temp, true},
-    {"meter", &FlowInputs::Meter, false},
-    {"bore", &FlowInputs::Plate, false},
-    {"gravity", &FlowInputs::SpecGravity, false},
+    {"pressure", &RowInputs::Pressure, true},
+    {"differential", &RowInputs::Difference, true},
+    {"temperature", &RowInputs::Temp, true},
+    {"meter", &RowInputs::Meter, false},
+    {"bore", &RowInputs::Plate, false},
+    {"gravity", &RowInputs::SpecGravity, false},
 }};
 
 // The columns added to each row; the last only with today's methods.
@@ -70,16 +70,19 @@ constexpr std::array<const char *, 4> kAddedColumns{"flow_mcfd", "volume_mcf", "
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
 // A row of the block: where its record is, its place on the time line, and what the flow
-// methods take and give.
+// methods take and give. Small members first, in the padding at the end of FlowRow: the reader
+// writes every row and the computing thread reads it back, so its size is time (three cache
+// lines).
 struct Row : FlowRow
 {
-    std::size_t rawOffset = 0, rawSize = 0;
-    std::size_t pad = 0; // fields missing at the end of the record
     bool onTimeLine = false;
+    std::uint32_t missing = 0; // bit c: column c holds no value
+    std::uint32_t pad = 0;     // fields missing at the end of the record
+    std::size_t rawOffset = 0, rawSize = 0;
     std::int64_t time = 0;
-    std::uint32_t missing = 0;                              // bit c: column c holds no value
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
 };
+static_assert(sizeof(Row) <= 192, "a row keeps to three cache lines");
 
 // A block of rows read, on its way to be computed: the rows and their raw records.
 struct RowBlock
@@ -172,15 +175,15 @@ private:
     {
         ColumnId column;
         std::size_t field; // in the record
-        double FlowInputs::*target;
+        double RowInputs::*target;
         std::optional<double> fallback; // for a cell without a value
         double (*toEngine)(double);     // null: `unit` (today's methods) or the value as read
         std::optional<MethodUnitScale> unit;
         double Row::*asRead; // where the records' averages find it; null: not averaged
     };
     std::vector<NumberColumn> numberColumns_;
-    // Every row's inputs before its cells: the base, and the values of the columns it lacks.
-    FlowInputs rowBase_;
+    // Every row's inputs before its cells: the values of the columns it lacks.
+    RowInputs rowBase_;
 
     RowBlock block_; // being read
     FactorFlows factorFlows_;
@@ -236,7 +239,7 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
                                           nullptr};
     double Row::*const asRead[] = {
         nullptr, &Row::pressure, &Row::differential, &Row::temperature, nullptr, nullptr, nullptr};
-    rowBase_ = options_.base;
+    rowBase_ = RowInputs::Of(options_.base);
     for (std::size_t c = Pressure; c < kColumns.size(); ++c) {
         const std::optional<double> fallback = fallbacks[c] ? *fallbacks[c] : std::nullopt;
         if (fallbacks[c] && index_[c] < 0 && !fallback && !(c == Gravity && options_.method))
@@ -314,7 +317,7 @@ void Batch::add(const CsvReader &reader)
     row.rawOffset = block_.arena.size();
     row.rawSize = raw.size();
     block_.arena += raw;
-    row.pad = fieldCount_ - fields.size();
+    row.pad = std::uint32_t(fieldCount_ - fields.size());
     row.reasons.clear();
     row.warnings.clear();
     row.noFlow = false;

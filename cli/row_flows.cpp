@@ -26,15 +26,15 @@ void FactorFlows::run(const FlowRows &rows)
     char *flowOut;
     std::ptrdiff_t flowStride;
     if (inPlace) {
-        const auto column = [&](double FlowInputs::*field) {
+        const auto column = [&](double RowInputs::*field) {
             return FlowColumn{reinterpret_cast<const char *>(&(rows[0].in.*field)), rows.stride()};
         };
-        in.Temp = column(&FlowInputs::Temp);
-        in.Plate = column(&FlowInputs::Plate);
-        in.Meter = column(&FlowInputs::Meter);
-        in.SpecGravity = column(&FlowInputs::SpecGravity);
-        in.Pressure = column(&FlowInputs::Pressure);
-        in.Difference = column(&FlowInputs::Difference);
+        in.Temp = column(&RowInputs::Temp);
+        in.Plate = column(&RowInputs::Plate);
+        in.Meter = column(&RowInputs::Meter);
+        in.SpecGravity = column(&RowInputs::SpecGravity);
+        in.Pressure = column(&RowInputs::Pressure);
+        in.Difference = column(&RowInputs::Difference);
         flowOut = reinterpret_cast<char *>(&rows[0].flow);
         flowStride = rows.stride();
     } else {
@@ -77,8 +77,9 @@ void FactorFlows::run(const FlowRows &rows)
         std::span<const tarnwell_finding_code> codes(codes_.data() + j * kCodesPerRow,
                                                      std::min(counts_[j], kCodesPerRow));
         if (counts_[j] > kCodesPerRow) // rare: a row with many findings
-            codes = std::span(more.data(),
-                              std::min(InputCodes(row.in, more.data(), more.size()), more.size()));
+            codes = std::span(
+                more.data(),
+                std::min(InputCodes(row.in.with(base_), more.data(), more.size()), more.size()));
         if (!codes.empty() && codes[0].severity == TARNWELL_SEVERITY_ERROR) {
             // A zero differential alone is a meter shut in: no flow, and nothing wrong.
             bool shutIn = row.in.Difference == 0;
@@ -96,8 +97,8 @@ void FactorFlows::run(const FlowRows &rows)
         }
         if (std::isnan(flow)) {
             // No input error, yet a step failed.
-            const std::string steps =
-                DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
+            const std::string steps = DescribeSteps(
+                Evaluate(row.in.with(base_), WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
             row.addReason(steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
             continue;
         }
@@ -119,7 +120,7 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
     {
         // The library reads the rows in place, one row apart.
         const std::ptrdiff_t stride = rows.stride();
-        const auto column = [&](double FlowInputs::*field) {
+        const auto column = [&](double RowInputs::*field) {
             return tarnwell_method_column{&(rows[0].in.*field), stride};
         };
         const auto repeat = [](const double &v) { return tarnwell_method_column{&v, 0}; };
@@ -130,14 +131,14 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
         in.taps = r.taps;
         in.static_tap = r.static_tap;
         in.pressure_is_gauge = m.pressureUnit.gauge;
-        in.bore = column(&FlowInputs::Plate);
-        in.pipe = column(&FlowInputs::Meter);
+        in.bore = column(&RowInputs::Plate);
+        in.pipe = column(&RowInputs::Meter);
         in.bore_expansion = repeat(r.bore_expansion);
         in.pipe_expansion = repeat(r.pipe_expansion);
-        in.differential = column(&FlowInputs::Difference);
-        in.pressure = column(&FlowInputs::Pressure);
+        in.differential = column(&RowInputs::Difference);
+        in.pressure = column(&RowInputs::Pressure);
         in.atmospheric_pressure = repeat(r.atmospheric_pressure);
-        in.temperature = column(&FlowInputs::Temp);
+        in.temperature = column(&RowInputs::Temp);
         in.base_temperature = repeat(r.base_temperature);
         in.base_pressure = repeat(r.base_pressure);
         in.isentropic_exponent = repeat(r.isentropic_exponent);

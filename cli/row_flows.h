@@ -29,18 +29,45 @@ struct BatchMethod
         temperatureUnit{1, 0, false};
 };
 
+// The inputs that may change from row to row, named as in FlowInputs. The base conditions and
+// site are every row's and kept once: a row is written by one thread and read by another, and
+// every byte less per row counts.
+struct RowInputs
+{
+    static constexpr double kUnset = tarnwell::FlowInputs::kUnset;
+    double Temp = kUnset, Plate = kUnset, Meter = kUnset, SpecGravity = kUnset, Pressure = kUnset,
+           Difference = kUnset;
+
+    static RowInputs Of(const tarnwell::FlowInputs &in)
+    {
+        return {in.Temp, in.Plate, in.Meter, in.SpecGravity, in.Pressure, in.Difference};
+    }
+    // The whole inputs, at the base conditions and site of `base`.
+    tarnwell::FlowInputs with(tarnwell::FlowInputs base) const
+    {
+        base.Temp = Temp;
+        base.Plate = Plate;
+        base.Meter = Meter;
+        base.SpecGravity = SpecGravity;
+        base.Pressure = Pressure;
+        base.Difference = Difference;
+        return base;
+    }
+};
+
 // What a row gives a method and gets back.
 struct FlowRow
 {
     static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     std::string reasons;  // empty: the row's numbers are good (so far)
     std::string warnings; // ";warn=code" for each warning of a good row (factor method)
-    bool noFlow = false;  // a shut-in meter: zero differential, nothing else wrong
     // The factor method's inputs; with today's methods bore and pipe (in), pressure (psia, or
     // psig with the method's atmospheric pressure), differential (inH2O60) and temperature (degF).
-    tarnwell::FlowInputs in;
+    RowInputs in;
     double flow = kNone;   // Mcf/d
     double energy = kNone; // MMBtu/d, today's methods only
+    bool noFlow = false;   // a shut-in meter: zero differential, nothing else wrong; last, so
+                           // that a derived row's small members fill the padding after it
 
     void addReason(std::string_view reason)
     {

@@ -68,7 +68,7 @@ TEST(FactorFlows, EachRowAsTheLibraryEvaluatesItAlone)
                 picked.push_back(i);
         std::vector<Wide> rows(picked.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].in = cases[picked[i]].in;
+            rows[i].in = RowInputs::Of(cases[picked[i]].in);
             rows[i].reasons = cases[picked[i]].rejectedBefore;
         }
         FactorFlows flows(base);
