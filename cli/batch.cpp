@@ -71,7 +71,7 @@ constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
 // A row of the block: where its record is, its place on the time line, and what the flow
 // methods take and give. Small members first, in the padding at the end of FlowRow: the reader
-// writes every row and the computing thread reads it back, so its size is time (three cache
+// writes every row and the computing thread reads it back, so its size is time (two cache
 // lines).
 struct Row : FlowRow
 {
@@ -82,22 +82,17 @@ struct Row : FlowRow
     std::int64_t time = 0;
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
 };
-static_assert(sizeof(Row) <= 192, "a row keeps to three cache lines");
+static_assert(sizeof(Row) <= 128, "a row keeps to two cache lines");
 
-// A block of rows read, on its way to be computed: the rows and their raw records.
+// A block of rows read, on its way to be computed: the rows, their reasons and warnings, and
+// their raw records.
 struct RowBlock
 {
     std::vector<Row> rows;
     std::size_t used = 0;
+    RowNotes notes;
     std::string arena;
 };
-
-void addReason(std::string &reasons, std::string_view reason)
-{
-    if (!reasons.empty())
-        reasons += "; ";
-    reasons += reason;
-}
 
 class Batch
 {
@@ -133,7 +128,7 @@ private:
     // The computing thread's work: a block's flows, then each row onto the time line and out.
     void runBlock(RowBlock &block);
     // A row whose record is in lines_.records.
-    void emit(Row &row);
+    void emit(const Row &row, const RowNotes &notes);
     void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
@@ -318,8 +313,8 @@ void Batch::add(const CsvReader &reader)
     row.rawSize = raw.size();
     block_.arena += raw;
     row.pad = std::uint32_t(fieldCount_ - fields.size());
-    row.reasons.clear();
-    row.warnings.clear();
+    row.note = 0;
+    row.rejected = false;
     row.noFlow = false;
     row.flow = std::numeric_limits<double>::quiet_NaN();
     row.energy = std::numeric_limits<double>::quiet_NaN();
@@ -338,16 +333,16 @@ void Batch::add(const CsvReader &reader)
     // has.
     const std::optional<WrittenTime> written = timeFormat_.parse(time);
     if (!written && IsMissingCell(time)) {
-        addReason(row.reasons, "missing time");
+        block_.notes.addReason(row, "missing time");
         row.missing |= missingBit_[Time];
     } else if (!written) {
-        addReason(row.reasons, "bad time");
+        block_.notes.addReason(row, "bad time");
         noteTime(reader, fmt::format("'{}' is not {}", time, timeFormat_.describe()));
     } else if (const std::optional<std::int64_t> t = clock_.instant(*written, why); !t) {
-        addReason(row.reasons, why);
+        block_.notes.addReason(row, why);
         noteTime(reader, why);
     } else if (!order_.join(*t)) {
-        addReason(row.reasons, "time not after " + clock_.formatInstant(order_.last()));
+        block_.notes.addReason(row, "time not after " + clock_.formatInstant(order_.last()));
     } else {
         row.onTimeLine = true;
         row.time = *t;
@@ -363,7 +358,7 @@ void Batch::add(const CsvReader &reader)
         }
         const CellNumber number = ReadNumberCell(cell, decimal_);
         if (number.kind != CellNumber::Kind::Value) {
-            addReason(row.reasons, number.reason(kColumns[n.column].name));
+            block_.notes.addReason(row, number.reason(kColumns[n.column].name));
             if (number.kind == CellNumber::Kind::Missing)
                 row.missing |= missingBit_[n.column];
             continue;
@@ -382,7 +377,7 @@ void Batch::add(const CsvReader &reader)
 
 void Batch::runBlock(RowBlock &block)
 {
-    const FlowRows rows(std::span<Row>(block.rows.data(), block.used));
+    const FlowRows rows(std::span<Row>(block.rows.data(), block.used), block.notes);
     if (options_.method)
         RunMethodFlows(rows, *options_.method);
     else
@@ -390,8 +385,9 @@ void Batch::runBlock(RowBlock &block)
     // The block's records go on to the writing thread as they are, not copied row by row.
     lines_.takeRecords(block.arena);
     for (std::size_t i = 0; i < block.used; ++i)
-        emit(block.rows[i]);
+        emit(block.rows[i], block.notes);
     block.used = 0;
+    block.notes.clear();
     handOver();
 }
 
@@ -540,18 +536,18 @@ void Batch::writePendingWithoutVolume()
     pendingDone(numbers);
 }
 
-void Batch::emit(Row &row)
+void Batch::emit(const Row &row, const RowNotes &notes)
 {
-    const bool ok = row.reasons.empty();
+    const bool ok = !row.rejected;
     ++rows_;
     rejected_ += !ok;
     // The status as text, unquoted, in two pieces: ok and its warning codes, no-flow, or the
     // reasons.
     using namespace std::string_view_literals;
-    const std::array<std::string_view, 2> status =
-        !ok          ? std::array{std::string_view(row.reasons), ""sv}
-        : row.noFlow ? std::array{kStatusNoFlow, ""sv}
-                     : std::array{kStatusOk, std::string_view(row.warnings)};
+    const std::array<std::string_view, 2> status = !ok ? std::array{notes.reasons(row), ""sv}
+                                                   : row.noFlow
+                                                       ? std::array{kStatusNoFlow, ""sv}
+                                                       : std::array{kStatusOk, notes.warnings(row)};
     if (row.onTimeLine) {
         if (const std::optional<TimeLine::Interval> before = timeLine_.add(row.time))
             resolvePending(*before);

@@ -12,9 +12,10 @@ void FactorFlows::run(const FlowRows &rows)
     // Only rows with good times and numbers reach the library. In the usual block every row
     // does, and the library then reads and writes the rows in place; otherwise the good rows'
     // inputs are gathered into columns of their own.
+    RowNotes &notes = rows.notes();
     std::size_t good = 0;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        good += rows[i].reasons.empty();
+        good += !rows[i].rejected;
     if (good == 0)
         return;
     const bool inPlace = good == rows.size();
@@ -43,7 +44,7 @@ void FactorFlows::run(const FlowRows &rows)
         index_.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             FlowRow &row = rows[i];
-            if (!row.reasons.empty())
+            if (row.rejected)
                 continue;
             temperature_.push_back(row.in.Temp);
             pressure_.push_back(row.in.Pressure);
@@ -85,11 +86,11 @@ void FactorFlows::run(const FlowRows &rows)
             bool shutIn = row.in.Difference == 0;
             for (const tarnwell_finding_code &f : codes)
                 if (f.severity == TARNWELL_SEVERITY_ERROR) {
-                    row.addReason(f.code);
+                    notes.addReason(row, f.code);
                     shutIn &= std::string_view(f.code) == "differential-not-positive";
                 }
             if (shutIn) {
-                row.reasons.clear();
+                notes.clearReasons(row);
                 row.noFlow = true;
                 row.flow = 0;
             }
@@ -99,11 +100,14 @@ void FactorFlows::run(const FlowRows &rows)
             // No input error, yet a step failed.
             const std::string steps = DescribeSteps(
                 Evaluate(row.in.with(base_), WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
-            row.addReason(steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
+            notes.addReason(row, steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
             continue;
         }
-        for (const tarnwell_finding_code &f : codes)
-            row.warnings.append(";warn=").append(f.code);
+        if (!codes.empty()) {
+            std::string &warnings = notes.warnings(row);
+            for (const tarnwell_finding_code &f : codes)
+                warnings.append(";warn=").append(f.code);
+        }
         row.flow = flow;
     }
 }
@@ -112,6 +116,7 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
 {
     if (rows.size() == 0)
         return;
+    RowNotes &notes = rows.notes();
     const GasMethod gasMethod = m.gas->HasComposition() ? GasMethod::Detail : GasMethod::Gross;
     // Each row's finding codes: room for the few a row has; more are asked for again.
     constexpr std::size_t kCodesPerRow = 4;
@@ -154,7 +159,7 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
     std::vector<tarnwell_method_code> more;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         FlowRow &row = rows[i];
-        if (!row.reasons.empty()) {
+        if (row.rejected) {
             // Computed with the rest, from numbers that were not all read.
             row.flow = row.energy = FlowRow::kNone;
             continue;
@@ -184,9 +189,9 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
             // An error stands: its codes are the reasons.
             for (const tarnwell_method_code &c : found)
                 if (c.severity == TARNWELL_METHOD_ERROR)
-                    row.addReason(c.code);
-            if (row.reasons.empty())
-                row.addReason("flow-rate-failed");
+                    notes.addReason(row, c.code);
+            if (!row.rejected)
+                notes.addReason(row, "flow-rate-failed");
             continue;
         }
         // A meter shut in, as the factor method has it: no-flow says all.
@@ -196,14 +201,14 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
         // The gas's own warnings (a composition normalised) first, as orifice lists them, then
         // the reading's; each code once, however many findings share it (a gas outside the
         // normal range in several components).
-        const auto warn = [&row](std::string_view code) {
+        const auto warn = [&](std::string_view code) {
             const std::string item = ";warn=" + std::string(code);
-            for (std::size_t at = row.warnings.find(item); at != std::string::npos;
-                 at = row.warnings.find(item, at + 1))
-                if (at + item.size() == row.warnings.size() ||
-                    row.warnings[at + item.size()] == ';')
+            std::string &warnings = notes.warnings(row);
+            for (std::size_t at = warnings.find(item); at != std::string::npos;
+                 at = warnings.find(item, at + 1))
+                if (at + item.size() == warnings.size() || warnings[at + item.size()] == ';')
                     return;
-            row.warnings += item;
+            warnings += item;
         };
         for (const MethodFinding &f : m.gas->Warnings())
             warn(f.code);
