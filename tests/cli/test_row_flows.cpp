@@ -164,4 +164,34 @@ TEST(MethodFlows, EachRowAsTheLibraryGivesOneReadingAlone)
     EXPECT_NE(notes.reasons(rows[1]).find("beta"), std::string::npos) << notes.reasons(rows[1]);
 }
 
+// A block's notes are used again for the next block: a row there gets only its own texts.
+TEST(RowNotes, TheNextBlocksRowsGetOnlyTheirOwn)
+{
+    RowNotes notes;
+    FlowRow rejected, warned;
+    notes.addReason(rejected, "bad time");
+    notes.addReason(rejected, "missing pressure");
+    notes.warnings(warned) += ";warn=beta-range";
+    EXPECT_EQ(notes.reasons(rejected), "bad time; missing pressure");
+    EXPECT_TRUE(rejected.rejected);
+    EXPECT_EQ(notes.warnings(warned), ";warn=beta-range");
+
+    notes.clear();
+    FlowRow first, second, plain;
+    notes.warnings(first) += ";warn=tpr-range";
+    notes.addReason(second, "missing time");
+    EXPECT_EQ(notes.reasons(first), "");
+    EXPECT_FALSE(first.rejected);
+    EXPECT_EQ(notes.warnings(first), ";warn=tpr-range");
+    EXPECT_EQ(notes.reasons(second), "missing time");
+    EXPECT_EQ(notes.warnings(second), "");
+    EXPECT_EQ(notes.reasons(plain), "");
+    EXPECT_EQ(notes.warnings(plain), "");
+
+    // A shut-in meter's reasons go, and with them its rejection.
+    notes.clearReasons(second);
+    EXPECT_EQ(notes.reasons(second), "");
+    EXPECT_FALSE(second.rejected);
+}
+
 } // namespace
