@@ -71,8 +71,8 @@ constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
 // A row of the block: where its record is, its place on the time line, and what the flow
 // methods take and give. Small members first, in the padding at the end of FlowRow: the reader
-// writes every row and the computing thread reads it back, so its size is time (two cache
-// lines).
+// writes every row and the computing thread reads it back, so every byte costs time; a block
+// of rows is two cache lines a row.
 struct Row : FlowRow
 {
     bool onTimeLine = false;
