@@ -49,18 +49,18 @@ enum ColumnId : unsigned char { Time, Pressure, Differential, Temperature, Meter
 struct Column
 {
     const char *name;
-    double FlowInputs::*field; // null for the time
+    double RowInputs::*field; // null for the time
     bool required;
 };
 
 constexpr std::array<Column, 7> kColumns{{
     {"time", nullptr, true},
-    {"pressure", &FlowInputs::Pressure, true},
-    {"differential", &FlowInputs::Difference, true},
-    {"temperature", &FlowInputs::Temp, true},
-    {"meter", &FlowInputs::Meter, false},
-    {"bore", &FlowInputs::Plate, false},
-    {"gravity", &FlowInputs::SpecGravity, false},
+    {"pressure", &RowInputs::Pressure, true},
+    {"differential", &RowInputs::Difference, true},
+    {"temperature", &RowInputs::Temp, true},
+    {"meter", &RowInputs::Meter, false},
+    {"bore", &RowInputs::Plate, false},
+    {"gravity", &RowInputs::SpecGravity, false},
 }};
 
 // The columns added to each row; the last only with today's methods.
@@ -70,31 +70,29 @@ constexpr std::array<const char *, 4> kAddedColumns{"flow_mcfd", "volume_mcf", "
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
 // A row of the block: where its record is, its place on the time line, and what the flow
-// methods take and give.
+// methods take and give. Small members first, in the padding at the end of FlowRow: the reader
+// writes every row and the computing thread reads it back, so every byte costs time; a block
+// of rows is two cache lines a row.
 struct Row : FlowRow
 {
-    std::size_t rawOffset = 0, rawSize = 0;
-    std::size_t pad = 0; // fields missing at the end of the record
     bool onTimeLine = false;
+    std::uint32_t missing = 0; // bit c: column c holds no value
+    std::uint32_t pad = 0;     // fields missing at the end of the record
+    std::size_t rawOffset = 0, rawSize = 0;
     std::int64_t time = 0;
-    std::uint32_t missing = 0;                              // bit c: column c holds no value
     double pressure = 0, differential = 0, temperature = 0; // as read, for the records' averages
 };
+static_assert(sizeof(Row) <= 128, "a row keeps to two cache lines");
 
-// A block of rows read, on its way to be computed: the rows and their raw records.
+// A block of rows read, on its way to be computed: the rows, their reasons and warnings, and
+// their raw records.
 struct RowBlock
 {
     std::vector<Row> rows;
     std::size_t used = 0;
+    RowNotes notes;
     std::string arena;
 };
-
-void addReason(std::string &reasons, std::string_view reason)
-{
-    if (!reasons.empty())
-        reasons += "; ";
-    reasons += reason;
-}
 
 class Batch
 {
@@ -130,7 +128,7 @@ private:
     // The computing thread's work: a block's flows, then each row onto the time line and out.
     void runBlock(RowBlock &block);
     // A row whose record is in lines_.records.
-    void emit(Row &row);
+    void emit(const Row &row, const RowNotes &notes);
     void resolvePending(const TimeLine::Interval &interval);
     void writePending(std::int64_t duration);
     void writePendingWithoutVolume();
@@ -172,15 +170,15 @@ private:
     {
         ColumnId column;
         std::size_t field; // in the record
-        double FlowInputs::*target;
+        double RowInputs::*target;
         std::optional<double> fallback; // for a cell without a value
         double (*toEngine)(double);     // null: `unit` (today's methods) or the value as read
         std::optional<MethodUnitScale> unit;
         double Row::*asRead; // where the records' averages find it; null: not averaged
     };
     std::vector<NumberColumn> numberColumns_;
-    // Every row's inputs before its cells: the base, and the values of the columns it lacks.
-    FlowInputs rowBase_;
+    // Every row's inputs before its cells: the values of the columns it lacks.
+    RowInputs rowBase_;
 
     RowBlock block_; // being read
     FactorFlows factorFlows_;
@@ -236,7 +234,7 @@ void Batch::header(const CsvReader &reader, const std::string &inputName)
                                           nullptr};
     double Row::*const asRead[] = {
         nullptr, &Row::pressure, &Row::differential, &Row::temperature, nullptr, nullptr, nullptr};
-    rowBase_ = options_.base;
+    rowBase_ = RowInputs::Of(options_.base);
     for (std::size_t c = Pressure; c < kColumns.size(); ++c) {
         const std::optional<double> fallback = fallbacks[c] ? *fallbacks[c] : std::nullopt;
         if (fallbacks[c] && index_[c] < 0 && !fallback && !(c == Gravity && options_.method))
@@ -314,9 +312,9 @@ void Batch::add(const CsvReader &reader)
     row.rawOffset = block_.arena.size();
     row.rawSize = raw.size();
     block_.arena += raw;
-    row.pad = fieldCount_ - fields.size();
-    row.reasons.clear();
-    row.warnings.clear();
+    row.pad = std::uint32_t(fieldCount_ - fields.size());
+    row.note = 0;
+    row.rejected = false;
     row.noFlow = false;
     row.flow = std::numeric_limits<double>::quiet_NaN();
     row.energy = std::numeric_limits<double>::quiet_NaN();
@@ -335,16 +333,16 @@ void Batch::add(const CsvReader &reader)
     // has.
     const std::optional<WrittenTime> written = timeFormat_.parse(time);
     if (!written && IsMissingCell(time)) {
-        addReason(row.reasons, "missing time");
+        block_.notes.addReason(row, "missing time");
         row.missing |= missingBit_[Time];
     } else if (!written) {
-        addReason(row.reasons, "bad time");
+        block_.notes.addReason(row, "bad time");
         noteTime(reader, fmt::format("'{}' is not {}", time, timeFormat_.describe()));
     } else if (const std::optional<std::int64_t> t = clock_.instant(*written, why); !t) {
-        addReason(row.reasons, why);
+        block_.notes.addReason(row, why);
         noteTime(reader, why);
     } else if (!order_.join(*t)) {
-        addReason(row.reasons, "time not after " + clock_.formatInstant(order_.last()));
+        block_.notes.addReason(row, "time not after " + clock_.formatInstant(order_.last()));
     } else {
         row.onTimeLine = true;
         row.time = *t;
@@ -360,7 +358,7 @@ void Batch::add(const CsvReader &reader)
         }
         const CellNumber number = ReadNumberCell(cell, decimal_);
         if (number.kind != CellNumber::Kind::Value) {
-            addReason(row.reasons, number.reason(kColumns[n.column].name));
+            block_.notes.addReason(row, number.reason(kColumns[n.column].name));
             if (number.kind == CellNumber::Kind::Missing)
                 row.missing |= missingBit_[n.column];
             continue;
@@ -379,7 +377,7 @@ void Batch::add(const CsvReader &reader)
 
 void Batch::runBlock(RowBlock &block)
 {
-    const FlowRows rows(std::span<Row>(block.rows.data(), block.used));
+    const FlowRows rows(std::span<Row>(block.rows.data(), block.used), block.notes);
     if (options_.method)
         RunMethodFlows(rows, *options_.method);
     else
@@ -387,8 +385,9 @@ void Batch::runBlock(RowBlock &block)
     // The block's records go on to the writing thread as they are, not copied row by row.
     lines_.takeRecords(block.arena);
     for (std::size_t i = 0; i < block.used; ++i)
-        emit(block.rows[i]);
+        emit(block.rows[i], block.notes);
     block.used = 0;
+    block.notes.clear();
     handOver();
 }
 
@@ -537,18 +536,18 @@ void Batch::writePendingWithoutVolume()
     pendingDone(numbers);
 }
 
-void Batch::emit(Row &row)
+void Batch::emit(const Row &row, const RowNotes &notes)
 {
-    const bool ok = row.reasons.empty();
+    const bool ok = !row.rejected;
     ++rows_;
     rejected_ += !ok;
     // The status as text, unquoted, in two pieces: ok and its warning codes, no-flow, or the
     // reasons.
     using namespace std::string_view_literals;
-    const std::array<std::string_view, 2> status =
-        !ok          ? std::array{std::string_view(row.reasons), ""sv}
-        : row.noFlow ? std::array{kStatusNoFlow, ""sv}
-                     : std::array{kStatusOk, std::string_view(row.warnings)};
+    const std::array<std::string_view, 2> status = !ok ? std::array{notes.reasons(row), ""sv}
+                                                   : row.noFlow
+                                                       ? std::array{kStatusNoFlow, ""sv}
+                                                       : std::array{kStatusOk, notes.warnings(row)};
     if (row.onTimeLine) {
         if (const std::optional<TimeLine::Interval> before = timeLine_.add(row.time))
             resolvePending(*before);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kMicrosPerDayDouble = 86400.0 * kMicrosPerSecond;
-
 void appendSeconds(std::string &out, std::int64_t micros)
 {
     fmt::format_to(std::back_inserter(out), ",{}", double(micros) / kMicrosPerSecond);
@@ -45,39 +43,15 @@ Period Records::periodOf(std::int64_t t) const
     return span_ == Span::Day ? clock_.dayOf(t) : clock_.hourOf(t);
 }
 
-void Records::add(const Interval &in)
+void Records::addAcross(const Interval &in)
 {
     if (in.start >= in.end)
         return;
-    // Most intervals lie inside the open period: no need to look the periods up.
-    if (haveOpen_ && in.start >= period_.start && in.end <= period_.end) {
-        addPart(in, in.end - in.start);
-        return;
-    }
     for (Period p = periodOf(in.start);; p = periodOf(p.end)) {
         open(p);
         addPart(in, std::min(in.end, p.end) - std::max(in.start, p.start));
         if (p.end >= in.end)
             break;
-    }
-}
-
-void Records::addPart(const Interval &in, std::int64_t micros)
-{
-    timed_ = true;
-    if (in.kind == Interval::Kind::Gap) {
-        gapTime_ += micros;
-    } else if (in.kind == Interval::Kind::Flow) {
-        // A flow rate is per 24 hours, whatever the length of the day it falls in.
-        volume_ += in.flowMcfd * (double(micros) / kMicrosPerDayDouble);
-        energyTotal_ += in.energyMmbtud * (double(micros) / kMicrosPerDayDouble);
-        if (in.flowMcfd > 0) {
-            flowTime_ += micros;
-            const double seconds = double(micros) / kMicrosPerSecond;
-            sumPressure_ += in.pressure * seconds;
-            sumDifferential_ += in.differential * seconds;
-            sumTemperature_ += in.temperature * seconds;
-        }
     }
 }
 

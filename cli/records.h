@@ -24,7 +24,17 @@ public:
     Records(const ContractClock &clock, Span span, bool full, bool energy,
             std::vector<std::string> missingColumns, Write write);
 
-    void add(const Interval &interval);
+    void add(const Interval &interval)
+    {
+        // Inline: every row on the time line comes here, and its interval most often lies inside
+        // the open period, with no need to look the periods up.
+        if (haveOpen_ && interval.start >= period_.start && interval.end <= period_.end) {
+            if (interval.start < interval.end)
+                addPart(interval, interval.end - interval.start);
+            return;
+        }
+        addAcross(interval);
+    }
     // A reading at instant t, in the period that holds t. Inline: it runs for every row.
     void countRow(std::int64_t t, bool rejected, std::uint32_t missing)
     {
@@ -55,8 +65,29 @@ private:
         }
     };
 
+    // An interval that does not lie inside the open period: each part in its own.
+    void addAcross(const Interval &in);
     // The part of `in` that lies in the open period, `micros` long.
-    void addPart(const Interval &in, std::int64_t micros);
+    void addPart(const Interval &in, std::int64_t micros)
+    {
+        timed_ = true;
+        if (in.kind == Interval::Kind::Gap) {
+            gapTime_ += micros;
+        } else if (in.kind == Interval::Kind::Flow) {
+            // A flow rate is per 24 hours, whatever the length of the day it falls in.
+            const double days = double(micros) / kMicrosPerDayDouble;
+            volume_ += in.flowMcfd * days;
+            energyTotal_ += in.energyMmbtud * days;
+            if (in.flowMcfd > 0) {
+                flowTime_ += micros;
+                const double seconds = double(micros) / kMicrosPerSecond;
+                sumPressure_ += in.pressure * seconds;
+                sumDifferential_ += in.differential * seconds;
+                sumTemperature_ += in.temperature * seconds;
+            }
+        }
+    }
+    static constexpr double kMicrosPerDayDouble = 86400.0 * kMicrosPerSecond;
     void open(const Period &p);
     void write();
     Period periodOf(std::int64_t t) const;

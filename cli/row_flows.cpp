@@ -12,9 +12,10 @@ void FactorFlows::run(const FlowRows &rows)
     // Only rows with good times and numbers reach the library. In the usual block every row
     // does, and the library then reads and writes the rows in place; otherwise the good rows'
     // inputs are gathered into columns of their own.
+    RowNotes &notes = rows.notes();
     std::size_t good = 0;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        good += rows[i].reasons.empty();
+        good += !rows[i].rejected;
     if (good == 0)
         return;
     const bool inPlace = good == rows.size();
@@ -26,15 +27,15 @@ void FactorFlows::run(const FlowRows &rows)
     char *flowOut;
     std::ptrdiff_t flowStride;
     if (inPlace) {
-        const auto column = [&](double FlowInputs::*field) {
+        const auto column = [&](double RowInputs::*field) {
             return FlowColumn{reinterpret_cast<const char *>(&(rows[0].in.*field)), rows.stride()};
         };
-        in.Temp = column(&FlowInputs::Temp);
-        in.Plate = column(&FlowInputs::Plate);
-        in.Meter = column(&FlowInputs::Meter);
-        in.SpecGravity = column(&FlowInputs::SpecGravity);
-        in.Pressure = column(&FlowInputs::Pressure);
-        in.Difference = column(&FlowInputs::Difference);
+        in.Temp = column(&RowInputs::Temp);
+        in.Plate = column(&RowInputs::Plate);
+        in.Meter = column(&RowInputs::Meter);
+        in.SpecGravity = column(&RowInputs::SpecGravity);
+        in.Pressure = column(&RowInputs::Pressure);
+        in.Difference = column(&RowInputs::Difference);
         flowOut = reinterpret_cast<char *>(&rows[0].flow);
         flowStride = rows.stride();
     } else {
@@ -43,7 +44,7 @@ void FactorFlows::run(const FlowRows &rows)
         index_.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             FlowRow &row = rows[i];
-            if (!row.reasons.empty())
+            if (row.rejected)
                 continue;
             temperature_.push_back(row.in.Temp);
             pressure_.push_back(row.in.Pressure);
@@ -77,18 +78,19 @@ void FactorFlows::run(const FlowRows &rows)
         std::span<const tarnwell_finding_code> codes(codes_.data() + j * kCodesPerRow,
                                                      std::min(counts_[j], kCodesPerRow));
         if (counts_[j] > kCodesPerRow) // rare: a row with many findings
-            codes = std::span(more.data(),
-                              std::min(InputCodes(row.in, more.data(), more.size()), more.size()));
+            codes = std::span(
+                more.data(),
+                std::min(InputCodes(row.in.with(base_), more.data(), more.size()), more.size()));
         if (!codes.empty() && codes[0].severity == TARNWELL_SEVERITY_ERROR) {
             // A zero differential alone is a meter shut in: no flow, and nothing wrong.
             bool shutIn = row.in.Difference == 0;
             for (const tarnwell_finding_code &f : codes)
                 if (f.severity == TARNWELL_SEVERITY_ERROR) {
-                    row.addReason(f.code);
+                    notes.addReason(row, f.code);
                     shutIn &= std::string_view(f.code) == "differential-not-positive";
                 }
             if (shutIn) {
-                row.reasons.clear();
+                notes.clearReasons(row);
                 row.noFlow = true;
                 row.flow = 0;
             }
@@ -96,13 +98,16 @@ void FactorFlows::run(const FlowRows &rows)
         }
         if (std::isnan(flow)) {
             // No input error, yet a step failed.
-            const std::string steps =
-                DescribeSteps(Evaluate(row.in, WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
-            row.addReason(steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
+            const std::string steps = DescribeSteps(
+                Evaluate(row.in.with(base_), WithFindings::No).failedSteps, TARNWELL_STEPS_NAMES);
+            notes.addReason(row, steps.empty() ? "flow-rate-failed" : "step-failed: " + steps);
             continue;
         }
-        for (const tarnwell_finding_code &f : codes)
-            row.warnings.append(";warn=").append(f.code);
+        if (!codes.empty()) {
+            std::string &warnings = notes.warnings(row);
+            for (const tarnwell_finding_code &f : codes)
+                warnings.append(";warn=").append(f.code);
+        }
         row.flow = flow;
     }
 }
@@ -111,6 +116,7 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
 {
     if (rows.size() == 0)
         return;
+    RowNotes &notes = rows.notes();
     const GasMethod gasMethod = m.gas->HasComposition() ? GasMethod::Detail : GasMethod::Gross;
     // Each row's finding codes: room for the few a row has; more are asked for again.
     constexpr std::size_t kCodesPerRow = 4;
@@ -119,7 +125,7 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
     {
         // The library reads the rows in place, one row apart.
         const std::ptrdiff_t stride = rows.stride();
-        const auto column = [&](double FlowInputs::*field) {
+        const auto column = [&](double RowInputs::*field) {
             return tarnwell_method_column{&(rows[0].in.*field), stride};
         };
         const auto repeat = [](const double &v) { return tarnwell_method_column{&v, 0}; };
@@ -130,14 +136,14 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
         in.taps = r.taps;
         in.static_tap = r.static_tap;
         in.pressure_is_gauge = m.pressureUnit.gauge;
-        in.bore = column(&FlowInputs::Plate);
-        in.pipe = column(&FlowInputs::Meter);
+        in.bore = column(&RowInputs::Plate);
+        in.pipe = column(&RowInputs::Meter);
         in.bore_expansion = repeat(r.bore_expansion);
         in.pipe_expansion = repeat(r.pipe_expansion);
-        in.differential = column(&FlowInputs::Difference);
-        in.pressure = column(&FlowInputs::Pressure);
+        in.differential = column(&RowInputs::Difference);
+        in.pressure = column(&RowInputs::Pressure);
         in.atmospheric_pressure = repeat(r.atmospheric_pressure);
-        in.temperature = column(&FlowInputs::Temp);
+        in.temperature = column(&RowInputs::Temp);
         in.base_temperature = repeat(r.base_temperature);
         in.base_pressure = repeat(r.base_pressure);
         in.isentropic_exponent = repeat(r.isentropic_exponent);
@@ -153,7 +159,7 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
     std::vector<tarnwell_method_code> more;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         FlowRow &row = rows[i];
-        if (!row.reasons.empty()) {
+        if (row.rejected) {
             // Computed with the rest, from numbers that were not all read.
             row.flow = row.energy = FlowRow::kNone;
             continue;
@@ -183,9 +189,9 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
             // An error stands: its codes are the reasons.
             for (const tarnwell_method_code &c : found)
                 if (c.severity == TARNWELL_METHOD_ERROR)
-                    row.addReason(c.code);
-            if (row.reasons.empty())
-                row.addReason("flow-rate-failed");
+                    notes.addReason(row, c.code);
+            if (!row.rejected)
+                notes.addReason(row, "flow-rate-failed");
             continue;
         }
         // A meter shut in, as the factor method has it: no-flow says all.
@@ -195,14 +201,14 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
         // The gas's own warnings (a composition normalised) first, as orifice lists them, then
         // the reading's; each code once, however many findings share it (a gas outside the
         // normal range in several components).
-        const auto warn = [&row](std::string_view code) {
+        const auto warn = [&](std::string_view code) {
             const std::string item = ";warn=" + std::string(code);
-            for (std::size_t at = row.warnings.find(item); at != std::string::npos;
-                 at = row.warnings.find(item, at + 1))
-                if (at + item.size() == row.warnings.size() ||
-                    row.warnings[at + item.size()] == ';')
+            std::string &warnings = notes.warnings(row);
+            for (std::size_t at = warnings.find(item); at != std::string::npos;
+                 at = warnings.find(item, at + 1))
+                if (at + item.size() == warnings.size() || warnings[at + item.size()] == ';')
                     return;
-            row.warnings += item;
+            warnings += item;
         };
         for (const MethodFinding &f : m.gas->Warnings())
             warn(f.code);

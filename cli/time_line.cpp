@@ -1,18 +1,10 @@
 #include "time_line.h"
 
-std::optional<TimeLine::Interval> TimeLine::add(std::int64_t t)
+std::optional<TimeLine::Interval> TimeLine::notHeld(std::int64_t start, std::int64_t duration)
 {
-    ++readings_;
-    const bool had = pending_;
-    const std::int64_t start = pendingTime_;
-    pending_ = true;
-    pendingTime_ = t;
-    if (!had)
+    if (!pending_) {
+        pending_ = true;
         return std::nullopt;
-    const std::int64_t duration = t - start;
-    if (duration <= maxHold_) {
-        lastInterval_ = duration;
-        return Interval{Interval::Kind::Held, start, duration};
     }
     lastInterval_.reset();
     if (gaps_ && duration <= longestGap_) {

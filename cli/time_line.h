@@ -54,8 +54,18 @@ public:
     };
 
     // A reading at `t`, later than the last: what becomes of the one before it (none for the
-    // first).
-    std::optional<Interval> add(std::int64_t t);
+    // first). Inline: it runs for every row, and most intervals are held.
+    std::optional<Interval> add(std::int64_t t)
+    {
+        ++readings_;
+        const std::int64_t start = pendingTime_, duration = t - start;
+        pendingTime_ = t;
+        if (pending_ && duration <= maxHold_) {
+            lastInterval_ = duration;
+            return Interval{Interval::Kind::Held, start, duration};
+        }
+        return notHeld(start, duration);
+    }
     // The end of the readings: what becomes of the last (none when there was none).
     std::optional<Interval> finish();
 
@@ -65,6 +75,9 @@ public:
     std::size_t gaps() const { return gapCount_; }
 
 private:
+    // The first reading, or an interval longer than the hold.
+    std::optional<Interval> notHeld(std::int64_t start, std::int64_t duration);
+
     std::int64_t maxHold_;
     bool gaps_;
     std::int64_t longestGap_;

@@ -67,19 +67,22 @@ TEST(FactorFlows, EachRowAsTheLibraryEvaluatesItAlone)
             if (withRejected || !*cases[i].rejectedBefore)
                 picked.push_back(i);
         std::vector<Wide> rows(picked.size());
+        RowNotes notes;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].in = cases[picked[i]].in;
-            rows[i].reasons = cases[picked[i]].rejectedBefore;
+            rows[i].in = RowInputs::Of(cases[picked[i]].in);
+            if (*cases[picked[i]].rejectedBefore)
+                notes.addReason(rows[i], cases[picked[i]].rejectedBefore);
         }
         FactorFlows flows(base);
-        flows.run(FlowRows(std::span<Wide>(rows)));
+        flows.run(FlowRows(std::span<Wide>(rows), notes));
 
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto &c = cases[picked[i]];
             const Wide &row = rows[i];
             SCOPED_TRACE(c.name);
-            EXPECT_EQ(row.reasons, c.reasons);
-            EXPECT_EQ(row.warnings, c.warnings);
+            EXPECT_EQ(notes.reasons(row), c.reasons);
+            EXPECT_EQ(row.rejected, *c.reasons != 0);
+            EXPECT_EQ(notes.warnings(row), c.warnings);
             EXPECT_EQ(row.noFlow, c.in.Difference == 0);
             if (*c.reasons) {
                 EXPECT_TRUE(std::isnan(row.flow));
@@ -116,6 +119,7 @@ TEST(MethodFlows, EachRowAsTheLibraryGivesOneReadingAlone)
         {"good again", 1.5, 3.068, 300, 12.5, 40, ""},
     };
     std::vector<Wide> rows(std::size(cases));
+    RowNotes notes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &c = cases[i];
         rows[i].in.Plate = c.bore;
@@ -123,16 +127,17 @@ TEST(MethodFlows, EachRowAsTheLibraryGivesOneReadingAlone)
         rows[i].in.Pressure = c.pressure;
         rows[i].in.Difference = c.differential;
         rows[i].in.Temp = c.temperature;
-        rows[i].reasons = c.rejectedBefore;
+        if (*c.rejectedBefore)
+            notes.addReason(rows[i], c.rejectedBefore);
     }
-    RunMethodFlows(FlowRows(std::span<Wide>(rows)), method);
+    RunMethodFlows(FlowRows(std::span<Wide>(rows), notes), method);
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &c = cases[i];
         const Wide &row = rows[i];
         SCOPED_TRACE(c.name);
         if (*c.rejectedBefore) {
-            EXPECT_EQ(row.reasons, c.rejectedBefore);
+            EXPECT_EQ(notes.reasons(row), c.rejectedBefore);
             EXPECT_TRUE(std::isnan(row.flow) && std::isnan(row.energy));
             continue;
         }
@@ -148,14 +153,45 @@ TEST(MethodFlows, EachRowAsTheLibraryGivesOneReadingAlone)
         for (const auto &f : alone.findings)
             if (f.error)
                 codes += (codes.empty() ? "" : "; ") + f.code;
-        EXPECT_EQ(row.reasons, codes);
+        EXPECT_EQ(notes.reasons(row), codes);
+        EXPECT_EQ(row.rejected, !codes.empty());
         EXPECT_EQ(row.noFlow, c.differential == 0);
         if (codes.empty()) {
             EXPECT_EQ(row.flow, alone.numbers.volume_flow);
             EXPECT_EQ(row.energy, alone.numbers.energy_flow);
         }
     }
-    EXPECT_NE(rows[1].reasons.find("beta"), std::string::npos) << rows[1].reasons;
+    EXPECT_NE(notes.reasons(rows[1]).find("beta"), std::string::npos) << notes.reasons(rows[1]);
+}
+
+// A block's notes are used again for the next block: a row there gets only its own texts.
+TEST(RowNotes, TheNextBlocksRowsGetOnlyTheirOwn)
+{
+    RowNotes notes;
+    FlowRow rejected, warned;
+    notes.addReason(rejected, "bad time");
+    notes.addReason(rejected, "missing pressure");
+    notes.warnings(warned) += ";warn=beta-range";
+    EXPECT_EQ(notes.reasons(rejected), "bad time; missing pressure");
+    EXPECT_TRUE(rejected.rejected);
+    EXPECT_EQ(notes.warnings(warned), ";warn=beta-range");
+
+    notes.clear();
+    FlowRow first, second, plain;
+    notes.warnings(first) += ";warn=tpr-range";
+    notes.addReason(second, "missing time");
+    EXPECT_EQ(notes.reasons(first), "");
+    EXPECT_FALSE(first.rejected);
+    EXPECT_EQ(notes.warnings(first), ";warn=tpr-range");
+    EXPECT_EQ(notes.reasons(second), "missing time");
+    EXPECT_EQ(notes.warnings(second), "");
+    EXPECT_EQ(notes.reasons(plain), "");
+    EXPECT_EQ(notes.warnings(plain), "");
+
+    // A shut-in meter's reasons go, and with them its rejection.
+    notes.clearReasons(second);
+    EXPECT_EQ(notes.reasons(second), "");
+    EXPECT_FALSE(second.rejected);
 }
 
 } // namespace
