@@ -6,7 +6,8 @@
   work done with pandas and NumPy (pandas_pipeline.py; goal: tarnwell at least 10x faster);
 - peak RSS (/usr/bin/time -v) of the factor method on 1 M, 4 M and 16 M rows (goal: flat).
 Each round runs every command once, back to back, so that a ratio compares runs made under the
-same load; the rounds give the spread. The day totals of tarnwell and pandas are compared.
+same load; the rounds give the spread. Before each run the outputs of the one before are removed
+and the disk synced (settle). The day totals of tarnwell and pandas are compared.
 Usage: goals.py [BUILD_DIR] [ROUNDS] [--no-16m] [--smoke]   (BUILD_DIR a Release build, default
 build-release, with the targets tarnwell_cli, parse_floor and _tarnwell; --smoke: 100,000 rows
 and no RSS series, to try the script)"""
@@ -28,6 +29,15 @@ python = "/usr/bin/python3"
 GAS = ("component,fraction\nmethane,0.965\nethane,0.02\npropane,0.005\nnitrogen,0.005\n"
        "carbon_dioxide,0.005\n")
 METER = ["--pipe", "4.026", "--bore", "2"]
+
+
+def settle(*outputs):
+    """Each run starts from the same state: the outputs of the one before removed and the disk
+    written back, so that neither their unlinking nor their writeback is billed to this one."""
+    for o in outputs:
+        if os.path.exists(o):
+            os.remove(o)
+    os.sync()
 
 
 def timed(cmd):
@@ -74,6 +84,7 @@ with tempfile.TemporaryDirectory(dir=os.environ.get("GOALS_TMP")) as tmp:
     checks = {}
     for r in range(rounds):
         for name, cmd in commands.items():
+            settle(out, days, pdays)
             wall, kib, stdout = timed(cmd)
             walls[name].append(wall)
             rss[name].append(kib)
@@ -111,8 +122,8 @@ with tempfile.TemporaryDirectory(dir=os.environ.get("GOALS_TMP")) as tmp:
     for rows in (1_000_000, 4_000_000, 16_000_000) if with_16m else (1_000_000, 4_000_000):
         path = os.path.join(tmp, f"readings-{rows}.csv")
         generate(path, rows)
+        settle(out, days)
         wall, kib, _ = timed(commands["tarnwell factor"][:2] + [path] +
                              commands["tarnwell factor"][3:])
         os.remove(path)
-        os.remove(out)
         print(f"  {rows:>10,} rows: {kib / 1024:.1f} MiB, wall {wall:.2f} s", flush=True)
