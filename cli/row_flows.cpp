@@ -112,6 +112,22 @@ void FactorFlows::run(const FlowRows &rows)
     }
 }
 
+namespace {
+
+// ";warn=code" after the warnings, unless it is there: each code once, however many findings
+// share it (a gas outside the normal range in several components).
+void AddWarning(std::string &warnings, std::string_view code)
+{
+    const std::string item = ";warn=" + std::string(code);
+    for (std::size_t at = warnings.find(item); at != std::string::npos;
+         at = warnings.find(item, at + 1))
+        if (at + item.size() == warnings.size() || warnings[at + item.size()] == ';')
+            return;
+    warnings += item;
+}
+
+} // namespace
+
 void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
 {
     if (rows.size() == 0)
@@ -155,6 +171,11 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
         OrificeFlowsWithCodes(*m.gas, gasMethod, m.range, in, rows.size(), out, codes.data(),
                               kCodesPerRow, counts.data());
     }
+    // The gas's own warnings (a composition normalised) come first, as orifice lists them, then
+    // the reading's; the gas's are the same for every row.
+    std::string gasWarnings;
+    for (const MethodFinding &f : m.gas->Warnings())
+        AddWarning(gasWarnings, f.code);
     std::optional<tarnwell::OrificeResult> alone;
     std::vector<tarnwell_method_code> more;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -198,21 +219,11 @@ void RunMethodFlows(const FlowRows &rows, const BatchMethod &m)
         row.noFlow = row.in.Difference == 0 && row.flow == 0;
         if (row.noFlow)
             continue;
-        // The gas's own warnings (a composition normalised) first, as orifice lists them, then
-        // the reading's; each code once, however many findings share it (a gas outside the
-        // normal range in several components).
-        const auto warn = [&](std::string_view code) {
-            const std::string item = ";warn=" + std::string(code);
-            std::string &warnings = notes.warnings(row);
-            for (std::size_t at = warnings.find(item); at != std::string::npos;
-                 at = warnings.find(item, at + 1))
-                if (at + item.size() == warnings.size() || warnings[at + item.size()] == ';')
-                    return;
-            warnings += item;
-        };
-        for (const MethodFinding &f : m.gas->Warnings())
-            warn(f.code);
+        if (gasWarnings.empty() && found.empty())
+            continue;
+        std::string &warnings = notes.warnings(row);
+        warnings += gasWarnings;
         for (const tarnwell_method_code &c : found)
-            warn(c.code);
+            AddWarning(warnings, c.code);
     }
 }

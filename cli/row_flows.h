@@ -7,6 +7,7 @@
 #include "method_units.h"
 #include "tarnwell.hpp"
 #include "tarnwell_methods.hpp"
+#include "text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,10 +90,7 @@ public:
     }
     void addReason(FlowRow &row, std::string_view reason)
     {
-        std::string &reasons = of(row).reasons;
-        if (!reasons.empty())
-            reasons += "; ";
-        reasons += reason;
+        AppendReason(of(row).reasons, reason);
         row.rejected = true;
     }
     // The row's reasons go: it is good after all.

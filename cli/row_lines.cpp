@@ -92,6 +92,38 @@ int CountDigits(std::uint64_t digits)
     return guess + ((digits | 1) >= kPowersOfTen[std::size_t(guess)]);
 }
 
+// Room for a line's numbers and the delimiters and newline around them, beyond its record,
+// padding and status: three numbers, each with the room WriteShortestNumber asks, and the four
+// delimiters and the newline.
+constexpr std::size_t kLineNumbersRoom = 3 * (kNumberRoom + 1) + 2;
+
+// A line laid out at `p`, which has room for the record, the padding, kLineNumbersRoom and the
+// status's room; `writeStatus(p)` writes the status cell and returns its end. Returns the line's
+// end. The one layout of a row's line, whether written one at a time or many at once.
+template <class WriteStatus>
+char *WriteRowLine(char *p, std::string_view raw, std::size_t pad, const RowNumbers &numbers,
+                   const LineFormat &format, WriteStatus writeStatus)
+{
+    const char d = format.delimiter;
+    std::memcpy(p, raw.data(), raw.size());
+    p = std::fill_n(p + raw.size(), pad, d);
+    *p++ = d;
+    if (numbers.hasFlow)
+        p = WriteShortestNumber(p, numbers.flow, format.decimal);
+    *p++ = d;
+    if (numbers.hasVolume)
+        p = WriteShortestNumber(p, numbers.volume, format.decimal);
+    *p++ = d;
+    p = writeStatus(p);
+    if (format.energy) {
+        *p++ = d;
+        if (numbers.hasEnergy)
+            p = WriteShortestNumber(p, numbers.energy, format.decimal);
+    }
+    *p++ = '\n';
+    return p;
+}
+
 } // namespace
 
 char *WriteShortestNumber(char *out, double v, char decimal)
@@ -165,25 +197,11 @@ void AppendRowLine(std::string &out, std::string_view raw, std::size_t pad,
     // Room for the longest the line can be, written in place and cut to size: one append for
     // the line rather than one for each cell.
     const std::size_t start = out.size();
-    out.resize(start + raw.size() + pad + CsvFieldRoom(status) + 4 * (kNumberRoom + 1) + 1);
-    const char d = format.delimiter;
-    char *p = std::copy(raw.begin(), raw.end(), out.data() + start);
-    p = std::fill_n(p, pad, d);
-    *p++ = d;
-    if (numbers.hasFlow)
-        p = WriteShortestNumber(p, numbers.flow, format.decimal);
-    *p++ = d;
-    if (numbers.hasVolume)
-        p = WriteShortestNumber(p, numbers.volume, format.decimal);
-    *p++ = d;
-    p = WriteCsvField(p, status, d);
-    if (format.energy) {
-        *p++ = d;
-        if (numbers.hasEnergy)
-            p = WriteShortestNumber(p, numbers.energy, format.decimal);
-    }
-    *p++ = '\n';
-    out.resize(std::size_t(p - out.data()));
+    out.resize(start + raw.size() + pad + CsvFieldRoom(status) + kLineNumbersRoom);
+    char *const end = WriteRowLine(out.data() + start, raw, pad, numbers, format, [&](char *p) {
+        return WriteCsvField(p, status, format.delimiter);
+    });
+    out.resize(std::size_t(end - out.data()));
 }
 
 RowLineWriter::RowLineWriter(const LineFormat &format) : format_(format)
@@ -200,50 +218,31 @@ void RowLineWriter::append(std::string &out, const RowLines &lines, std::size_t 
     // Room for the longest the lines can be, written in place and cut to size: one growth of
     // the buffer (which clears what it adds) for many lines rather than two for each.
     constexpr std::size_t kCellRoom = sizeof(Cell::text);
-    constexpr std::size_t kNumbersRoom = 3 * (kNumberRoom + 1) + 1;
     std::size_t room = 0;
     for (std::size_t i = first; i < last; ++i) {
         const RowLines::Row &row = lines.rows[i];
-        room +=
-            row.rawSize + row.pad + kNumbersRoom +
-            (row.statusCode == RowLines::Row::Status::Text ? 2 * row.statusSize + 2 : kCellRoom);
+        room += row.rawSize + row.pad + kLineNumbersRoom +
+                (row.statusCode == RowLines::Row::Status::Text ? CsvFieldRoom(lines.status(row))
+                                                               : kCellRoom);
     }
     const std::size_t start = out.size();
     out.resize(start + room);
     char *p = out.data() + start;
-    const char d = format_.delimiter, decimal = format_.decimal;
     for (std::size_t i = first; i < last; ++i) {
         const RowLines::Row &row = lines.rows[i];
-        const std::string_view raw = lines.raw(row);
-        std::memcpy(p, raw.data(), raw.size());
-        p = std::fill_n(p + raw.size(), row.pad, d);
-        const RowNumbers &numbers = row.numbers;
-        *p++ = d;
-        if (numbers.hasFlow)
-            p = WriteShortestNumber(p, numbers.flow, decimal);
-        *p++ = d;
-        if (numbers.hasVolume)
-            p = WriteShortestNumber(p, numbers.volume, decimal);
-        *p++ = d;
-        switch (row.statusCode) {
-        case RowLines::Row::Status::Ok:
-            std::memcpy(p, ok_.text, kCellRoom);
-            p += ok_.size;
-            break;
-        case RowLines::Row::Status::NoFlow:
-            std::memcpy(p, noFlow_.text, kCellRoom);
-            p += noFlow_.size;
-            break;
-        case RowLines::Row::Status::Text:
-            p = WriteCsvField(p, lines.status(row), d);
-            break;
-        }
-        if (format_.energy) {
-            *p++ = d;
-            if (numbers.hasEnergy)
-                p = WriteShortestNumber(p, numbers.energy, decimal);
-        }
-        *p++ = '\n';
+        p = WriteRowLine(p, lines.raw(row), row.pad, row.numbers, format_, [&](char *at) {
+            switch (row.statusCode) {
+            case RowLines::Row::Status::Ok:
+                std::memcpy(at, ok_.text, kCellRoom);
+                return at + ok_.size;
+            case RowLines::Row::Status::NoFlow:
+                std::memcpy(at, noFlow_.text, kCellRoom);
+                return at + noFlow_.size;
+            case RowLines::Row::Status::Text:
+                break;
+            }
+            return WriteCsvField(at, lines.status(row), format_.delimiter);
+        });
     }
     out.resize(std::size_t(p - out.data()));
 }

@@ -1,5 +1,7 @@
 #include "time_line.h"
 
+#include "text.h"
+
 std::optional<TimeLine::Interval> TimeLine::notHeld(std::int64_t start, std::int64_t duration)
 {
     if (!pending_) {
@@ -24,27 +26,18 @@ std::optional<TimeLine::Interval> TimeLine::finish()
     return Interval{Interval::Kind::Unknown, pendingTime_, 0};
 }
 
-namespace {
-void addReason(std::string &reasons, std::string_view reason)
-{
-    if (!reasons.empty())
-        reasons += "; ";
-    reasons += reason;
-}
-} // namespace
-
 void PendingReading::markGap()
 {
     if (ok)
         status.replace(0, noFlow ? 7 : 2, "gap");
     else
-        addReason(status, "gap");
+        AppendReason(status, "gap");
 }
 
 bool PendingReading::reject(std::string_view reason)
 {
     if (!ok) {
-        addReason(status, reason);
+        AppendReason(status, reason);
         return false;
     }
     ok = false;
